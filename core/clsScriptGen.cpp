@@ -1,0 +1,87 @@
+#include "core/clsScriptGen.h"
+
+#include "platform/AutomationError.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+void clsScriptGen::RecStart() {
+    if (m_mode == 0)
+        m_body.clear();
+    m_mode = 1;
+}
+
+void clsScriptGen::RecPause() {
+    m_mode = 2;
+}
+void clsScriptGen::RecStop() {
+    m_mode = 0;
+}
+void clsScriptGen::Clear() {
+    m_body.clear();
+}
+
+QString clsScriptGen::ScriptText() const {
+    return QStringLiteral("Sub Main") + kCrLf + kCrLf + m_body + QStringLiteral("End Sub") + kCrLf;
+}
+
+bool clsScriptGen::WriteScript(const QString &strCode, qint32 lStyle, const QString &strArg,
+                               const QString &strReturn, bool bCrLf) {
+    if (m_mode != 1)
+        return false;
+    const QString call = strArg.isEmpty() ? strCode : strCode + QLatin1Char('(') + strArg + QLatin1Char(')');
+    QString item;
+    switch (lStyle) {
+    case 0:
+        item = strCode + QStringLiteral(" = ") + strArg;
+        break;
+    case 1:
+    case 2:
+        item = strReturn + QStringLiteral(" = ") + call;
+        break;
+    case 3:
+        item = strCode + QLatin1Char(' ') + strArg;
+        break;
+    case 4:
+    case 5:
+        item = strReturn + QStringLiteral(" = Dat.ToVar(") + call + QLatin1Char(')');
+        break;
+    case 6:
+        item = strArg.isEmpty() ? strCode : strCode + QLatin1Char(' ') + strArg;
+        break;
+    default:
+        return false;
+    }
+    m_body += (m_lineEnded ? QStringLiteral("\t") : QStringLiteral(" ")) + item;
+    if (bCrLf)
+        m_body += kCrLf;
+    m_lineEnded = bCrLf;
+    return true;
+}
+
+QString clsScriptGen::StringLiteral(const QString &text) {
+    QString doubled = text;
+    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString clsScriptGen::Variant2Script(const Variant &vntVal) const {
+    if (!vntVal.isArray())
+        throw AutomationError(ErrNo::TypeMismatch);
+    const VariantArray &array = vntVal.array();
+    QString out = QStringLiteral("Array(");
+    const qsizetype n = array.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const Variant element = array.at(i);
+        if (element.isArray())
+            out += Variant2Script(element);
+        else if (element.vt() == VT_BSTR)
+            out += StringLiteral(element.rawString()); // quotes doubled, so the script still replays
+        else
+            out += element.toDisplayText();
+        if (i + 1 < n)
+            out += QStringLiteral(" ,");
+    }
+    return out + QLatin1Char(')');
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Variant.h"
+
+#include <QString>
+
+// Records provider calls as a replayable script of the middleware's script manager.
+class clsScriptGen {
+public:
+    void RecStart();
+    void RecPause();
+    void RecStop();
+    void Clear();
+    // "Sub Main" CR LF CR LF, the body, "End Sub" CR LF.
+    QString ScriptText() const;
+    // 0 stopped, 1 recording, 2 paused.
+    qint32 RecMode() const { return m_mode; }
+    // Appends one item of style 0 to 6 while recording; false otherwise.
+    bool WriteScript(const QString &strCode, qint32 lStyle, const QString &strArg, const QString &strReturn,
+                     bool bCrLf);
+    // The array literal of an array value: Array(1 ,"a" ,Array(2 ,3)). Raises for a value that is no
+    // array or an element without a text form.
+    QString Variant2Script(const Variant &vntVal) const;
+
+    // A string literal of the script: the text in double quotes, embedded quotes doubled.
+    static QString StringLiteral(const QString &text);
+
+private:
+    qint32 m_mode = 0;
+    QString m_body;
+    bool m_lineEnded = true;
+};

@@ -1,0 +1,50 @@
+#include "platform/CommonDialog.h"
+
+#include "platform/AutomationError.h"
+#include "platform/Services.h"
+
+#include <QStringList>
+
+QString CommonDialog::qtFilter(const QString &filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // A description that already ends in its pattern list is shown as it stands.
+        if (description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+            out.append(description);
+        else
+            out.append(description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+void CommonDialog::ShowOpen() {
+    show(false);
+}
+void CommonDialog::ShowSave() {
+    show(true);
+}
+
+void CommonDialog::show(bool save) {
+    FileDialogService::Request request;
+    request.save = save;
+    request.title = DialogTitle;
+    request.filter = qtFilter(Filter);
+    request.filterIndex = FilterIndex;
+    request.directory = InitDir;
+    request.fileName = FileName;
+    request.defaultSuffix = DefaultExt;
+    request.confirmOverwrite = (Flags & OverwritePrompt) != 0;
+    request.fileMustExist = (Flags & FileMustExist) != 0;
+    const QString chosen = Services::fileDialog().choose(request);
+    if (chosen.isEmpty()) {
+        FileName.clear();
+        if (CancelError)
+            throw AutomationError(ErrNo::DialogCancelled);
+        return;
+    }
+    FileName = chosen;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The common file dialog as windows use it: properties set before ShowOpen or ShowSave, the chosen
+// path in FileName afterwards. The dialog itself comes from the file-dialog service.
+class CommonDialog {
+public:
+    // Flag values of the classic dialog that this one honours.
+    static constexpr qint32 OverwritePrompt = 0x2;
+    static constexpr qint32 HideReadOnly = 0x4;
+    static constexpr qint32 PathMustExist = 0x800;
+    static constexpr qint32 FileMustExist = 0x1000;
+
+    qint32 Flags = 0;
+    // When on, Cancel raises error 32755; when off, it leaves FileName "".
+    bool CancelError = false;
+    QString FileName;
+    QString DefaultExt;
+    QString DialogTitle;
+    // "Description|pattern|Description|pattern", patterns separated by ";".
+    QString Filter;
+    qint32 FilterIndex = 0;
+    QString InitDir;
+
+    void ShowOpen();
+    void ShowSave();
+
+    // The filter in Qt's form: "Text files (*.txt);;All files (*)".
+    static QString qtFilter(const QString &filter);
+
+private:
+    void show(bool save);
+};

@@ -1,0 +1,211 @@
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+class QtMessageBox final : public MessageBoxService {
+public:
+    int show(const QString &text, int style, const QString &title) override {
+        QMessageBox box;
+        box.setText(text);
+        box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+        switch (style & 0x70) {
+        case MsgBox::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgBox::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MsgBox::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgBox::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+        }
+        struct ButtonAnswer {
+            QMessageBox::StandardButton button;
+            int answer;
+        };
+        QList<ButtonAnswer> buttons;
+        switch (style & 0x7) {
+        case MsgBox::OKCancel:
+            buttons = {{QMessageBox::Ok, MsgBox::OK}, {QMessageBox::Cancel, MsgBox::Cancel}};
+            break;
+        case MsgBox::AbortRetryIgnore:
+            buttons = {{QMessageBox::Abort, MsgBox::Abort},
+                       {QMessageBox::Retry, MsgBox::Retry},
+                       {QMessageBox::Ignore, MsgBox::Ignore}};
+            break;
+        case MsgBox::YesNoCancel:
+            buttons = {{QMessageBox::Yes, MsgBox::Yes},
+                       {QMessageBox::No, MsgBox::No},
+                       {QMessageBox::Cancel, MsgBox::Cancel}};
+            break;
+        case MsgBox::YesNo:
+            buttons = {{QMessageBox::Yes, MsgBox::Yes}, {QMessageBox::No, MsgBox::No}};
+            break;
+        case MsgBox::RetryCancel:
+            buttons = {{QMessageBox::Retry, MsgBox::Retry}, {QMessageBox::Cancel, MsgBox::Cancel}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, MsgBox::OK}};
+            break;
+        }
+        QMessageBox::StandardButtons all;
+        for (const auto &b : buttons)
+            all |= b.button;
+        box.setStandardButtons(all);
+        const int defaultIndex = (style & MsgBox::DefaultButton3)   ? 2
+                                 : (style & MsgBox::DefaultButton2) ? 1
+                                                                    : 0;
+        box.setDefaultButton(buttons.value(defaultIndex, buttons.first()).button);
+        const auto clicked = QMessageBox::StandardButton(box.exec());
+        for (const auto &b : buttons) {
+            if (b.button == clicked)
+                return b.answer;
+        }
+        // Closing the box counts as its Cancel, or as its only button.
+        return buttons.size() == 1 ? buttons.first().answer : MsgBox::Cancel;
+    }
+};
+
+class QtFileDialog final : public FileDialogService {
+public:
+    QString choose(const Request &r) override {
+        QFileDialog dialog(QApplication::activeWindow(), r.title, r.directory, r.filter);
+        dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(r.save ? QFileDialog::AnyFile
+                                  : (r.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        if (!r.defaultSuffix.isEmpty())
+            dialog.setDefaultSuffix(r.defaultSuffix);
+        const QStringList filters = r.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+        if (r.filterIndex > 0 && r.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[r.filterIndex - 1]);
+        if (!r.fileName.isEmpty())
+            dialog.selectFile(r.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    }
+};
+
+class QtClipboard final : public ClipboardService {
+public:
+    void clear() override { QGuiApplication::clipboard()->clear(); }
+    void setText(const QString &text) override { QGuiApplication::clipboard()->setText(text); }
+    QString text() const override { return QGuiApplication::clipboard()->text(); }
+};
+
+QtMessageBox g_qtMessageBox;
+QtFileDialog g_qtFileDialog;
+QtClipboard g_qtClipboard;
+MessageBoxService *g_messageBox = &g_qtMessageBox;
+FileDialogService *g_fileDialog = &g_qtFileDialog;
+ClipboardService *g_clipboard = &g_qtClipboard;
+
+int g_screenPointer = 0;
+
+Qt::CursorShape shapeFor(int code) {
+    switch (code) {
+    case 1:
+        return Qt::ArrowCursor;
+    case 2:
+        return Qt::CrossCursor;
+    case 3:
+        return Qt::IBeamCursor;
+    case 5:
+    case 15:
+        return Qt::SizeAllCursor;
+    case 6:
+        return Qt::SizeBDiagCursor;
+    case 7:
+        return Qt::SizeVerCursor;
+    case 8:
+        return Qt::SizeFDiagCursor;
+    case 9:
+        return Qt::SizeHorCursor;
+    case 10:
+        return Qt::UpArrowCursor;
+    case 11:
+        return Qt::WaitCursor;
+    case 12:
+        return Qt::ForbiddenCursor;
+    case 13:
+        return Qt::BusyCursor;
+    case 14:
+        return Qt::WhatsThisCursor;
+    case 99:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+namespace Services {
+MessageBoxService &messageBox() {
+    return *g_messageBox;
+}
+FileDialogService &fileDialog() {
+    return *g_fileDialog;
+}
+ClipboardService &clipboard() {
+    return *g_clipboard;
+}
+void setMessageBox(MessageBoxService *service) {
+    g_messageBox = service ? service : &g_qtMessageBox;
+}
+void setFileDialog(FileDialogService *service) {
+    g_fileDialog = service ? service : &g_qtFileDialog;
+}
+void setClipboard(ClipboardService *service) {
+    g_clipboard = service ? service : &g_qtClipboard;
+}
+void reset() {
+    g_messageBox = &g_qtMessageBox;
+    g_fileDialog = &g_qtFileDialog;
+    g_clipboard = &g_qtClipboard;
+}
+} // namespace Services
+
+namespace ScreenPointer {
+int current() {
+    return g_screenPointer;
+}
+void set(int pointerCode) {
+    if (pointerCode == g_screenPointer)
+        return;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (g_screenPointer != 0)
+            QGuiApplication::restoreOverrideCursor();
+        if (pointerCode != 0)
+            QGuiApplication::setOverrideCursor(QCursor(shapeFor(pointerCode)));
+    }
+    g_screenPointer = pointerCode;
+}
+} // namespace ScreenPointer
+
+void setWidgetPointer(QWidget *widget, int pointerCode) {
+    if (!widget)
+        return;
+    widget->setProperty("grayloomPointer", pointerCode);
+    if (pointerCode == 0)
+        widget->unsetCursor();
+    else
+        widget->setCursor(shapeFor(pointerCode));
+}
+
+int widgetPointer(const QWidget *widget) {
+    return widget ? widget->property("grayloomPointer").toInt() : 0;
+}

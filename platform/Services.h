@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Message-box styles and answers with the classic numbers, so callers say what the box shows.
+namespace MsgBox {
+constexpr int OKOnly = 0;
+constexpr int OKCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
+constexpr int DefaultButton3 = 512;
+
+constexpr int OK = 1;
+constexpr int Cancel = 2;
+constexpr int Abort = 3;
+constexpr int Retry = 4;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace MsgBox
+
+// The boxes and dialogs a window shows go through these, so a test can answer them without a display.
+class MessageBoxService {
+public:
+    virtual ~MessageBoxService() = default;
+    // style: buttons + icon + default button; returns the answer. An empty title shows the
+    // application's name, as a box without a title does.
+    virtual int show(const QString &text, int style, const QString &title) = 0;
+};
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    struct Request {
+        bool save = false;
+        QString title;
+        QString filter; // Qt form: "Text (*.txt);;All (*)"
+        int filterIndex = 0;
+        QString directory;
+        QString fileName;
+        QString defaultSuffix;
+        bool confirmOverwrite = false;
+        bool fileMustExist = false;
+    };
+    // The chosen path, or "" when the user cancels.
+    virtual QString choose(const Request &request) = 0;
+};
+
+class ClipboardService {
+public:
+    virtual ~ClipboardService() = default;
+    virtual void clear() = 0;
+    virtual void setText(const QString &text) = 0;
+    virtual QString text() const = 0;
+};
+
+// The services in force. Each starts as the Qt implementation; a test may put its own in place and
+// must put the previous one back (or call reset()).
+namespace Services {
+MessageBoxService &messageBox();
+FileDialogService &fileDialog();
+ClipboardService &clipboard();
+void setMessageBox(MessageBoxService *service);
+void setFileDialog(FileDialogService *service);
+void setClipboard(ClipboardService *service);
+void reset();
+} // namespace Services
+
+// The screen-wide mouse pointer with the classic pointer codes (0 default, 11 hourglass, ...).
+namespace ScreenPointer {
+int current();
+void set(int pointerCode);
+} // namespace ScreenPointer
+
+// A widget's own pointer by the same codes.
+void setWidgetPointer(QWidget *widget, int pointerCode);
+int widgetPointer(const QWidget *widget);

@@ -1,0 +1,111 @@
+#pragma once
+
+// The answers of the simulated image provider: one table row per command, keyed by command code
+// (tab x 100 + number; 0 for the commands that no command list offers), found by name without regard
+// to case. Later families only add rows.
+
+#include "platform/AutomationError.h"
+#include "platform/Variant.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+namespace ozarsim {
+
+class ImageProvider;
+struct ImageMemory;
+
+// What a command runs on: the provider and, for a file's command, the memory the file addresses
+// (0 for a command on the controller).
+struct CommandContext {
+    ImageProvider &provider;
+    qint32 memoryId;
+    QString command; // the name as the table spells it
+
+    // The memory the file addresses; refuses a command on the controller, which addresses none.
+    ImageMemory &memory() const;
+    // The memory's whole image; refuses when the memory holds none.
+    QImage wholeImage() const;
+    // The memory's pixels within its region of interest (the whole image without one); raises when
+    // the memory holds no image.
+    QImage sourceImage() const;
+    // The origin of the region of interest, (0, 0) without one.
+    QPoint roiOrigin() const;
+    // Writes an image to a destination: 0 answers it as BMP bytes, any other ID stores it there and
+    // answers Empty.
+    Variant deliver(qint32 destination, const QImage &image) const;
+};
+
+using CommandHandler = std::function<Variant(CommandContext &, const Variant &)>;
+
+struct CommandRow {
+    qint32 code;  // 0 for commands outside the command lists
+    QString name; // the spelling GetLastResult reports
+    CommandHandler handler;
+    bool recordsResult; // false for the provider's housekeeping commands
+};
+
+// Reads a command's parameter the way an automation server reads it: numbers from any numeric type
+// or numeric text, with clear errors for the wrong shape.
+class ParamReader {
+public:
+    // minCount/maxCount bound the element count of an array parameter; a scalar parameter counts as
+    // one element when minCount <= 1. Raises for too few or too many elements, or Empty where an
+    // array is needed.
+    ParamReader(const QString &command, const Variant &parameter, int minCount, int maxCount);
+
+    int count() const { return int(m_values.size()); }
+    bool has(int i) const { return i < m_values.size(); }
+    const Variant &at(int i) const;
+    qint32 i4(int i) const;
+    double r8(int i) const;
+    bool boolean(int i) const;
+    QString text(int i) const;
+    // An element that must be an array.
+    VariantArray array(int i) const;
+    // A whole number that must lie in lo..hi; what names it in the refusal ("the bin count").
+    qint32 i4In(int i, qint32 lo, qint32 hi, const QString &what) const;
+    // An element naming an image memory of the provider (0 allowed when allowZero).
+    qint32 memoryId(const ImageProvider &provider, int i, bool allowZero) const;
+    // An element naming a camera image (1..10 or an extended camera image).
+    qint32 cameraId(const ImageProvider &provider, int i) const;
+
+    [[noreturn]] void fail(const QString &what) const;
+    // "the parameter" for a single value, else "element i".
+    QString where(int i) const;
+
+private:
+    bool m_scalar = false;
+    QString m_command;
+    QList<Variant> m_values;
+};
+
+// The error of a command the provider refuses: E_FAIL with "<command>: <what>".
+[[noreturn]] void refuse(const QString &command, const QString &what);
+
+// The rows of each family, joined by ImageCommandTable.
+QList<CommandRow> GeneralCommandRows(); // General, Edit, Filter, Mask, Histogram, LUT and bookkeeping
+QList<CommandRow> DrawCommandRows();    // the Draw family and DrawChessboardCorners
+QList<CommandRow> ChessboardCommandRows();
+QList<CommandRow> CameraCommandRows(); // Video family and the camera-settings commands
+
+// The table, built once from the families' rows.
+const QList<CommandRow> &ImageCommandTable();
+// The row of a command name (without regard to case), or nullptr.
+const CommandRow *FindImageCommand(const QString &name);
+
+// Image helpers shared by the command files.
+// The grey level of a colour (ITU-R BT.601 weights, rounded); toGray uses the same weights.
+int luminance(int r, int g, int b);
+QImage toGray(const QImage &image);
+QImage toRgb(const QImage &image);
+QByteArray encodeBmp(const QImage &image);
+QImage decodeBmp(const QByteArray &bytes); // null when the bytes are no BMP image
+// The camera test pattern: shapes and a chessboard of 14 x 11 inner corners.
+QImage makeTestPattern(qint32 cameraId, bool colour);
+
+} // namespace ozarsim

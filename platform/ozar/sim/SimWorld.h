@@ -1,0 +1,120 @@
+#pragma once
+
+// The state behind one simulated engine: the providers it reaches, the call journal, fault injection
+// and the clock. Tests and people drive a situation through it (or through a scenario file).
+
+#include "platform/Variant.h"
+#include "platform/ozar/sim/ImageProvider.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ozarsim {
+
+// One call on the object model.
+struct JournalEntry {
+    QString object; // "Ozar", "ipr", "ipr.Files", "ipr/img_5", "rc/I[*]", ...
+    QString member; // "AddFile", "Execute", "Value", ...
+    bool put = false;
+    QList<Variant> args;
+    // "ipr.AddFile("img_5", "ID=5")", "ipr/@EVENT_ENABLED.Value = True"
+    QString text() const;
+};
+
+// Makes a member fail with a given number and description.
+struct FaultRule {
+    QString member; // as in the journal; "Value=" fails only the put, "Value" get and put
+    QString name;   // when set, only calls on an object of that name or naming it first
+    qint32 number = 0;
+    QString description;
+    bool every = false; // false: only the next matching call
+};
+
+// The robot side of a controller: the numbered variable arrays and the robot's position.
+struct RobotState {
+    RobotState();
+    QMap<qint32, Variant> I, F, D, S, T;
+    Variant position;                                  // "@CURRENT_POSITION": Array(X, Y, Z)
+    QMap<qint32, Variant> &array(const QString &name); // "I[*]" ... "T[*]"; raises for another name
+};
+
+// A simulated ZT8 robot controller reached through its address: it carries an image provider, the
+// mode variable, the robot variables and the programs stored on it.
+struct RemoteController {
+    explicit RemoteController(class SimWorld &world);
+    std::unique_ptr<ImageProvider> vexa;
+    qint32 mode = 1;
+    qint32 usbCameras = 1; // "@CAM_COUNT" as the controller reports it
+    RobotState robot;
+    QHash<QString, QString> programs; // file name (lower case) -> program text
+    QHash<QString, Variant> statics;  // "program.variable[index]" (lower case) -> value
+};
+
+// A registered extension: Execute(command, value) -> result.
+using ExtensionBehaviour = std::function<Variant(const QString &command, const Variant &value)>;
+
+class SimWorld {
+public:
+    SimWorld();
+    ~SimWorld();
+
+    // --- Providers ----------------------------------------------------------------------------------
+    ImageProvider &localVexa() { return *m_localVexa; }
+    RemoteController &remote(const QString &address);
+    bool hasRemote(const QString &address) const;
+    RobotState &linkade(const QString &connection);
+
+    // --- Journal ------------------------------------------------------------------------------------
+    void record(const QString &object, const QString &member, const QList<Variant> &args = {},
+                bool put = false);
+    const QList<JournalEntry> &journal() const { return m_journal; }
+    QStringList journalTexts() const;
+    void clearJournal() { m_journal.clear(); }
+    // Also writes every entry to this file, one line each.
+    void setJournalFile(const QString &path);
+
+    // --- Faults -------------------------------------------------------------------------------------
+    void injectFault(const FaultRule &rule);
+    void clearFaults() { m_faults.clear(); }
+    // Raises the injected error when a rule matches the call (consuming a one-shot rule).
+    void checkFault(const QString &member, bool put, const QString &objectName, const QString &argName);
+
+    // --- Clock --------------------------------------------------------------------------------------
+    QDateTime now() const;
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // A stamp (OLE date) above every stamp given before.
+    double nextStamp();
+
+    // --- Extensions ---------------------------------------------------------------------------------
+    void registerExtension(const QString &progId, ExtensionBehaviour behaviour);
+    std::optional<ExtensionBehaviour> extension(const QString &progId) const;
+
+    // Loads a scenario file; raises an automation error naming the file and the problem.
+    void loadScenario(const QString &path);
+
+private:
+    std::unique_ptr<ImageProvider> m_localVexa;
+    std::map<QString, std::unique_ptr<RemoteController>> m_remotes; // lower-case address
+    std::map<QString, RobotState> m_linkades;
+    QList<JournalEntry> m_journal;
+    std::unique_ptr<QFile> m_journalFile;
+    QList<FaultRule> m_faults;
+    std::function<QDateTime()> m_clock;
+    double m_lastStamp = 0;
+    QHash<QString, ExtensionBehaviour> m_extensions; // lower-case ProgID
+};
+
+// The value of a JSON scenario entry: numbers become I4 (R8 when not whole), texts BSTR, true/false
+// BOOL, lists arrays of Variants, null Null, and {"text": "8195,1,2"} the value of that value-type text.
+Variant variantFromJson(const QJsonValue &value);
+
+} // namespace ozarsim

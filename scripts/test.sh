@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark (optimised build) and every test (with AddressSanitizer and
+# UndefinedBehaviorSanitizer). The run ends with CTest's summary line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh build/bench -DCMAKE_BUILD_TYPE=Release -DGRAYLOOM_TESTS=OFF -DGRAYLOOM_BENCH=ON
+for bench in build/bench/bin/bench_*; do
+    [ -x "$bench" ] || continue
+    echo "== $(basename "$bench")"
+    QT_QPA_PLATFORM=offscreen "$bench" --benchmark_min_time=0.2
+done
+
+scripts/setup.sh build/test -DCMAKE_BUILD_TYPE=Debug -DGRAYLOOM_SANITIZE=ON -DGRAYLOOM_TESTS=ON -DGRAYLOOM_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd build/test
+ctest --output-on-failure -j"$(nproc)"

@@ -1,0 +1,164 @@
+#include "platform/BmpPicture.h"
+
+#include <QBuffer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+// A BMP file made by hand, so that the header fields are exactly what the test says.
+QByteArray bmp(qint32 width, qint32 height, quint16 bits, const std::function<quint8(int, int, int)> &pixel,
+               int paletteSize = 256) {
+    const int absH = height < 0 ? -height : height;
+    const int stride = ((width * bits + 31) / 32) * 4;
+    const int palette = bits == 8 ? paletteSize * 4 : 0;
+    const int offset = 54 + palette;
+    QByteArray b(offset + stride * absH, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
+    qToLittleEndian<quint32>(quint32(offset), b.data() + 10);
+    qToLittleEndian<quint32>(40, b.data() + 14);
+    qToLittleEndian<qint32>(width, b.data() + 18);
+    qToLittleEndian<qint32>(height, b.data() + 22);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(bits, b.data() + 28);
+    qToLittleEndian<quint32>(bits == 8 ? quint32(paletteSize == 256 ? 0 : paletteSize) : 0, b.data() + 46);
+    for (int i = 0; i < paletteSize && bits == 8; ++i) {
+        b[54 + i * 4] = char(i);           // blue
+        b[54 + i * 4 + 1] = char(i);       // green
+        b[54 + i * 4 + 2] = char(255 - i); // red
+    }
+    const int bytesPerPixel = bits / 8;
+    for (int row = 0; row < absH; ++row) {
+        // Row "row" of the picture lies first in the file when the height is negative.
+        const int fileRow = height < 0 ? row : absH - 1 - row;
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < bytesPerPixel; ++c)
+                b[offset + fileRow * stride + x * bytesPerPixel + c] = char(pixel(x, row, c));
+        }
+    }
+    return b;
+}
+
+quint8 pattern(int x, int y, int c) {
+    return quint8((x * 10 + y * 3 + c * 50) & 0xFF);
+}
+
+struct Layout {
+    quint16 bits;
+    bool topDown;
+};
+
+TEST(PictureFromMemory, ReadsEightTwentyFourAndThirtyTwoBitFilesEitherWayUp) {
+    const Layout layouts[] = {{8, false}, {8, true}, {24, false}, {24, true}, {32, false}, {32, true}};
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(std::to_string(l.bits) + (l.topDown ? " top-down" : " bottom-up"));
+        const int w = 5; // rows need padding at 8 and 24 bits
+        const int h = 3;
+        const QImage image = LoadPictureFromMemory(bmp(w, l.topDown ? -h : h, l.bits, pattern));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), w);
+        EXPECT_EQ(image.height(), h); // a negative height is shown as its absolute value
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb rgb = image.pixel(x, y);
+                if (l.bits == 8) {
+                    const int i = pattern(x, y, 0);
+                    EXPECT_EQ(rgb, qRgb(255 - i, i, i));
+                } else {
+                    EXPECT_EQ(rgb, qRgb(pattern(x, y, 2), pattern(x, y, 1), pattern(x, y, 0)));
+                }
+            }
+        }
+    }
+}
+
+TEST(PictureFromMemory, AShortPaletteShowsMissingEntriesBlack) {
+    const QImage image = LoadPictureFromMemory(bmp(
+        2, 1, 8, [](int x, int, int) { return quint8(x ? 200 : 1); }, 2));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(0, 0), qRgb(254, 1, 1));
+    EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
+}
+
+TEST(PictureFromMemory, GivesNoPictureForBrokenFiles) {
+    const QByteArray good = bmp(4, 4, 24, pattern);
+    auto with = [&](int at, qint32 value) {
+        QByteArray b = good;
+        qToLittleEndian<qint32>(value, b.data() + at);
+        return b;
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"not a BMP", QByteArray("hello, this is not a picture at all, no header here ............")},
+        {"truncated header", good.left(30)},
+        {"truncated pixels", good.left(good.size() - 1)},
+        {"pixel offset past the end", with(10, good.size() + 10)},
+        {"pixel offset inside the header", with(10, 20)},
+        {"negative width", with(18, -4)},
+        {"zero height", with(22, 0)},
+        {"smallest height", with(22, std::numeric_limits<qint32>::min())},
+        {"huge size", with(18, 1 << 30)},
+        {"palette of 1000 colours",
+         [&] {
+             QByteArray b = bmp(4, 4, 8, pattern);
+             qToLittleEndian<quint32>(1000, b.data() + 46);
+             return b;
+         }()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(LoadPictureFromMemory(c.bytes).isNull());
+    }
+}
+
+TEST(PictureFromMemory, TheHeaderFieldsAreReadWhereTheyStand) {
+    BmpHeaderInfo info;
+    ASSERT_TRUE(ReadBmpHeader(bmp(7, -480, 8, pattern), &info));
+    EXPECT_EQ(info.pixelOffset, 54u + 1024u);
+    EXPECT_EQ(info.width, 7);
+    EXPECT_EQ(info.height, -480);
+    EXPECT_EQ(info.bitsPerPixel, 8);
+    EXPECT_FALSE(ReadBmpHeader(QByteArray("BM"), &info));
+}
+
+TEST(PictureFromMemory, OtherBmpKindsGoThroughQtsReader) {
+    QImage mono(9, 3, QImage::Format_Mono);
+    mono.fill(1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(mono.save(&buffer, "BMP"));
+    const QImage image = LoadPictureFromMemory(bytes);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(9, 3));
+}
+
+} // namespace
+
+#include "platform/ozar/sim/ImageCommands.h"
+
+namespace {
+
+// The provider hands out top-down files on an aligned offset, so the picture shares their bytes.
+TEST(PictureFromMemory, TheProvidersPicturesShareTheirBytes) {
+    for (const QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGB888}) {
+        QImage source(13, 7, format);
+        source.fill(Qt::darkGray);
+        const QByteArray bytes = ozarsim::encodeBmp(source);
+        const QImage image = LoadPictureFromMemory(bytes);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.constBits(), reinterpret_cast<const uchar *>(bytes.constData()) +
+                                         qFromLittleEndian<quint32>(bytes.constData() + 10));
+        EXPECT_EQ(image.pixel(12, 6), QColor(Qt::darkGray).rgb());
+    }
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "platform/PrivateProfile.h"
+#include "platform/StringTableLibrary.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+TEST(StringTableLibrary, KeepsTextsInBlocksOfSixteen) {
+    QTemporaryDir dir;
+    StringTableLibrary lib;
+    ASSERT_TRUE(
+        lib.load(write(dir, QStringLiteral("t.txt"), "[1033]\n31\tlast of block 2\n32\tfirst of block 3\n")));
+    EXPECT_EQ(lib.block(1033, 2)->at(15), QStringLiteral("last of block 2"));
+    EXPECT_EQ(lib.block(1033, 3)->at(0), QStringLiteral("first of block 3"));
+    EXPECT_FALSE(lib.block(1033, 1).has_value());
+    EXPECT_FALSE(lib.block(1041, 2).has_value());
+}
+
+TEST(StringTableLibrary, SkipsLinesItCannotReadAndKeepsTheRest) {
+    QTemporaryDir dir;
+    StringTableLibrary lib;
+    const QByteArray content = "5\tbefore any section\n"
+                               "[1033]\r\n"
+                               "1\ttab\\there\\nand\\\\back\r\n"
+                               "no tab on this line\n"
+                               "x\tnot a number\n"
+                               "70000\tid too large\n"
+                               "2\tbad escape \\q\n"
+                               "; a comment\n"
+                               "[abc]\n"
+                               "3\tunder a bad header\n"
+                               "[1041]\n"
+                               "4\t\xe6\x97\xa5\xe6\x9c\xac\n";
+    ASSERT_TRUE(lib.load(write(dir, QStringLiteral("t.txt"), content)));
+    EXPECT_EQ(lib.block(1033, 1)->at(1), QStringLiteral("tab\there\nand\\back"));
+    EXPECT_EQ(lib.block(1033, 1)->at(2), QString());
+    EXPECT_EQ(lib.block(1033, 1)->at(3), QString());
+    EXPECT_EQ(lib.block(1041, 1)->at(4), QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"));
+    EXPECT_EQ(lib.skippedLines(), 7);
+    EXPECT_EQ(lib.languages(), (QList<quint16>{1033, 1041}));
+}
+
+TEST(StringTableLibrary, AMissingFileLeavesItClosed) {
+    StringTableLibrary lib;
+    EXPECT_FALSE(lib.load(QStringLiteral("/nonexistent/LangRes.txt")));
+    EXPECT_FALSE(lib.isOpen());
+}
+
+QString read(const QString &path, const QString &section, const QString &key,
+             const QString &def = QStringLiteral("D")) {
+    return PrivateProfile::getString(section, key, def, 255, path).text;
+}
+
+TEST(PrivateProfile, ReadsWithoutRegardToCaseAndStripsBlanksAndQuotes) {
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("a.ini"),
+                               "[Connect]\r\nZT8IPAddress = 10.0.0.5 \r\n  local=\"False\"\r\nEmpty=\r\n"
+                               "Single='x y'\r\n[Draw]\r\nThick=3\r\n");
+    EXPECT_EQ(read(path, QStringLiteral("connect"), QStringLiteral("zt8ipaddress")),
+              QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(read(path, QStringLiteral("CONNECT"), QStringLiteral("Local")), QStringLiteral("False"));
+    EXPECT_EQ(read(path, QStringLiteral("Connect"), QStringLiteral("Single")), QStringLiteral("x y"));
+    EXPECT_EQ(read(path, QStringLiteral("Draw"), QStringLiteral("Thick")), QStringLiteral("3"));
+    EXPECT_EQ(read(path, QStringLiteral("Draw"), QStringLiteral("Local")), QStringLiteral("D"));
+    const auto empty = PrivateProfile::getString(QStringLiteral("Connect"), QStringLiteral("Empty"),
+                                                 QStringLiteral("D"), 255, path);
+    EXPECT_EQ(empty.count, 0);
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("missing.ini")), QStringLiteral("A"), QStringLiteral("B")),
+              QStringLiteral("D"));
+}
+
+TEST(PrivateProfile, CutsAValueToTheBuffer) {
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("a.ini"), "[S]\nK=" + QByteArray(300, 'v') + "\n");
+    const auto r = PrivateProfile::getString(QStringLiteral("S"), QStringLiteral("K"), QString(), 255, path);
+    EXPECT_EQ(r.count, 254);
+    EXPECT_EQ(r.text, QString(254, QLatin1Char('v')));
+}
+
+TEST(PrivateProfile, WritesReplaceInPlaceOrAppendAndKeepTheRest) {
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("a.ini"),
+                               "; settings\n[Connect]\nLocal=True\nOther=1\n\n[Draw]\nThick=1\n");
+    EXPECT_TRUE(PrivateProfile::writeString(QStringLiteral("connect"), QStringLiteral("LOCAL"),
+                                            QStringLiteral("False"), path));
+    EXPECT_TRUE(PrivateProfile::writeString(QStringLiteral("Connect"), QStringLiteral("Database"),
+                                            QStringLiteral("0"), path));
+    EXPECT_TRUE(PrivateProfile::writeString(QStringLiteral("New"), QStringLiteral("Key"),
+                                            QString::fromUtf8("\xc3\xa9t\xc3\xa9"), path));
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              QString::fromUtf8("; settings\n[Connect]\nLOCAL=False\nOther=1\nDatabase=0\n\n[Draw]\nThick=1\n"
+                                "[New]\nKey=\xc3\xa9t\xc3\xa9\n"));
+}
+
+TEST(PrivateProfile, AWriteIntoAMissingFolderFails) {
+    EXPECT_FALSE(PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V"),
+                                             QStringLiteral("/nonexistent/dir/a.ini")));
+}
+
+} // namespace

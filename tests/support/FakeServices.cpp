@@ -1,0 +1,44 @@
+#include "tests/support/FakeServices.h"
+
+FakeMessageBox::FakeMessageBox() {
+    Services::setMessageBox(this);
+}
+FakeMessageBox::~FakeMessageBox() {
+    Services::setMessageBox(nullptr);
+}
+
+int FakeMessageBox::show(const QString &text, int style, const QString &title) {
+    shown.append({text, style, title});
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    switch (style & 0x7) {
+    case MsgBox::YesNoCancel:
+    case MsgBox::YesNo:
+        return MsgBox::Yes;
+    case MsgBox::AbortRetryIgnore:
+        return MsgBox::Abort;
+    case MsgBox::RetryCancel:
+        return MsgBox::Retry;
+    default:
+        return MsgBox::OK;
+    }
+}
+
+FakeFileDialog::FakeFileDialog() {
+    Services::setFileDialog(this);
+}
+FakeFileDialog::~FakeFileDialog() {
+    Services::setFileDialog(nullptr);
+}
+
+QString FakeFileDialog::choose(const Request &request) {
+    requests.append(request);
+    return answers.isEmpty() ? QString() : answers.takeFirst();
+}
+
+FakeClipboard::FakeClipboard() {
+    Services::setClipboard(this);
+}
+FakeClipboard::~FakeClipboard() {
+    Services::setClipboard(nullptr);
+}

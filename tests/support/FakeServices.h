@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Message boxes a test answers: each shown box is kept, and the answers are taken in turn (OK, or the
+// first button of the box, when none is left).
+class FakeMessageBox : public MessageBoxService {
+public:
+    struct Shown {
+        QString text;
+        int style;
+        QString title;
+    };
+    FakeMessageBox();
+    ~FakeMessageBox() override;
+    int show(const QString &text, int style, const QString &title) override;
+
+    QList<Shown> shown;
+    QList<int> answers;
+};
+
+// File dialogs a test answers with the given paths ("" is Cancel).
+class FakeFileDialog : public FileDialogService {
+public:
+    FakeFileDialog();
+    ~FakeFileDialog() override;
+    QString choose(const Request &request) override;
+
+    QList<Request> requests;
+    QStringList answers;
+};
+
+class FakeClipboard : public ClipboardService {
+public:
+    FakeClipboard();
+    ~FakeClipboard() override;
+    void clear() override { content.clear(); }
+    void setText(const QString &text) override { content = text; }
+    QString text() const override { return content; }
+
+    QString content;
+};
