@@ -324,8 +324,13 @@ int ImageProvider::deliverMessages() {
         auto message =
             std::make_shared<SimMessage>(m_serial, Variant::fromDateTime(m_world.now()), number, v);
         const auto handlers = m_handlers;
-        for (const auto &handler : handlers)
-            handler(message);
+        for (const auto &handler : handlers) {
+            // An event source ignores what its sinks do with an event, failures included.
+            try {
+                handler(message);
+            } catch (...) {
+            }
+        }
         ++delivered;
     }
     m_delivering = false;

@@ -300,6 +300,23 @@ TEST_F(Sim, AHandlerThatSwitchesEventsOffDropsTheRestAndIsNeverReentered) {
     EXPECT_EQ(nested, 0);
 }
 
+TEST_F(Sim, AFailingHandlerDoesNotStopTheMessages) {
+    auto ipr = localIpr();
+    ipr->AddVariable(QStringLiteral("@EVENT_ENABLED"))->SetValue(Variant(true));
+    int seen = 0;
+    ipr->Advise([&](const std::shared_ptr<OzarMessage> &) {
+        ++seen;
+        throw AutomationError(13);
+    });
+    ImageProvider &vexa = world->localVexa();
+    vexa.postMessage(1, Variant());
+    vexa.postMessage(2, Variant());
+    EXPECT_EQ(vexa.deliverMessages(), 2);
+    vexa.postMessage(3, Variant());
+    EXPECT_EQ(vexa.deliverMessages(), 1);
+    EXPECT_EQ(seen, 3);
+}
+
 TEST_F(Sim, AStreamDeliversEveryMessageInOrder) {
     auto ipr = localIpr();
     QList<qint32> serials;
