@@ -1,12 +1,17 @@
 #include "app/Startup.h"
 
+#include "app/frmConnect.h"
+#include "app/frmMDI.h"
+#include "app/frmSplash.h"
+#include "core/Forms.h"
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "core/modSettings.h"
 #include "platform/Services.h"
 
 #include <QApplication>
-#include <QTextStream>
+
+#include <memory>
 
 namespace {
 struct Hint {
@@ -32,31 +37,103 @@ void ShowStartupError(const AutomationError &error) {
     Services::messageBox().show(StartupErrorText(error), MsgBox::OKOnly | MsgBox::Exclamation, g_strAppTitle);
 }
 
-bool StartServices() {
+bool IsAutomationStart(const QStringList &arguments) {
+    for (const QString &a : arguments) {
+        if (a.compare(QLatin1String("-Embedding"), Qt::CaseInsensitive) == 0 ||
+            a.compare(QLatin1String("/Embedding"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void ReadCommandLine(const QString &commandLine) {
+    if (commandLine.isEmpty())
+        return;
+    const QStringList tokens = commandLine.split(QLatin1Char('/'));
+    for (const QString &token : tokens) {
+        if (token.contains(QLatin1String("Server=")))
+            g_strServer = token.mid(7);
+        if (token.contains(QLatin1String("Database=")))
+            g_strDatabase = token.mid(9);
+        if (token.contains(QLatin1String("Local")))
+            g_bLocal = true;
+        if (token.contains(QLatin1String("lang")) && token.contains(QLatin1String("=en")))
+            InitLocale(1033);
+    }
+}
+
+void Main(const QStringList &arguments) {
+    std::unique_ptr<frmSplash> splash;
     try {
+        const bool automation = IsAutomationStart(arguments);
         InitLocale(0);
         g_bLocal = false;
         g_strServer.clear();
         g_strDatabase.clear();
         InitSettings();
         LoadSettings(SettingsFilePath());
+        if (!automation) {
+            ReadCommandLine(arguments.join(QLatin1Char(' ')));
+            if (g_strServer.isEmpty() && !g_bLocal) {
+                frmConnect dialog;
+                dialog.Load();
+                dialog.exec();
+                g_bLocal = !dialog.m_bRemote;
+                g_strServer = dialog.m_strIPAddress;
+                g_strDatabase = dialog.m_strMDBFile;
+                g_bFlagMDBFile = dialog.m_bFlagMDBFile;
+                const bool cancelled = dialog.m_bCancel;
+                Forms::Unload(&dialog, vbFormCode);
+                if (cancelled)
+                    return;
+            }
+        }
+        splash = std::make_unique<frmSplash>();
+        splash->Load();
+        splash->show();
+        QCoreApplication::processEvents();
+
         g_oEngine = CreateOzarEngine();
         g_oScriptGen = std::make_unique<clsScriptGen>();
         g_oLogMsg = std::make_unique<clsLogMsg>();
-        return true;
+
+        if (automation) {
+            g_oIpr = g_oEngine->Workspaces()
+                         ->Item(Variant(qint32(0)))
+                         ->AddController(QStringLiteral("ipr"), QStringLiteral("ozarProv.Torvane.Vexa"),
+                                         QString(), QStringLiteral("OCREnabled=True, QREnabled=True"));
+        } else {
+            auto *frame = new frmMDI;
+            frame->Initialize();
+            frame->Load();
+            g_strAppTitle = frame->windowTitle();
+            if (frame->m_bInitialized)
+                frame->show();
+            else
+                Forms::Unload(frame, vbFormCode);
+        }
     } catch (...) {
         ShowStartupError(currentAutomationError());
-        return false;
     }
+    if (splash)
+        Forms::Unload(splash.release(), vbFormCode);
 }
 
 int GrayloomMain(int argc, char *argv[]) {
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> owned;
+    if (!QCoreApplication::instance())
+        owned = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Grayloom"));
-    if (!StartServices())
-        return 1;
-    // The main window is not part of this build yet: start-up ends once its services stand.
-    QTextStream(stdout) << "Grayloom started: language " << CurrentLanguage() << ", settings from "
-                        << SettingsFilePath() << ", engine, script recorder and activity log ready.\n";
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    Main(arguments);
+    frmMDI *frame = MainFrame();
+    if (!frame || !frame->m_bInitialized)
+        return 0;
+    // The program lives as long as its frame.
+    QEventLoop loop;
+    QObject::connect(frame, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
     return 0;
 }

@@ -3,13 +3,22 @@
 #include "platform/AutomationError.h"
 
 #include <QString>
+#include <QStringList>
 
-// The program's entry: makes the application object and runs the start-up.
+// The program's entry, the one main calls: makes the application object when there is none, runs the
+// start-up and then the event loop while a window is loaded. Returns the process's exit code.
 int GrayloomMain(int argc, char *argv[]);
 
-// The start-up services in their order: the language, the settings file, then the engine, the script
-// recorder and the activity log. A failure shows the start-up error box and gives false.
-bool StartServices();
+// The start-up: language, settings, command line or connect dialog, splash, the engine, the script
+// recorder and the activity log, then the frame (or, under an automation start, the one controller).
+void Main(const QStringList &arguments);
+
+// Whether the arguments ask for an automation start; it is recognised before anything else.
+bool IsAutomationStart(const QStringList &arguments);
+
+// Reads the command line (the arguments joined by single blanks): each piece between "/" is searched,
+// case-sensitively, for "Server=", "Database=", "Local", and "lang" with "=en".
+void ReadCommandLine(const QString &commandLine);
 
 // The text of the start-up error box: "ERROR 0x" and the number in hexadecimal, the description, and
 // for three known numbers a hint.

@@ -4,6 +4,10 @@
 #include <QDir>
 
 QString AppDir() {
+    // Tests give each run a folder of its own for the files beside the executable.
+    const QString overridden = qEnvironmentVariable("GRAYLOOM_APP_DIR");
+    if (!overridden.isEmpty())
+        return overridden;
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QDir::currentPath();

@@ -19,6 +19,7 @@ constexpr std::array kClassicErrors{
     ClassicError{ErrNo::PathFileAccess, "Path/File access error"},
     ClassicError{ErrNo::ObjectNotSet, "Object variable or With block variable not set"},
     ClassicError{ErrNo::InvalidUseOfNull, "Invalid use of Null"},
+    ClassicError{ErrNo::InvalidPropertyValue, "Invalid property value"},
     ClassicError{ErrNo::ObjectRequired, "Object required"},
     ClassicError{ErrNo::ClassNotFound, "File name or class name not found during Automation operation"},
     ClassicError{ErrNo::PropertyOrMethodNotSupported, "Object doesn't support this property or method"},

@@ -15,6 +15,7 @@ constexpr qint32 FileNotFound = 53;
 constexpr qint32 PathFileAccess = 75;
 constexpr qint32 ObjectNotSet = 91;
 constexpr qint32 InvalidUseOfNull = 94;
+constexpr qint32 InvalidPropertyValue = 380;
 constexpr qint32 ObjectRequired = 424;
 constexpr qint32 ClassNotFound = 432;
 constexpr qint32 PropertyOrMethodNotSupported = 438;

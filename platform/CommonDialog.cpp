@@ -41,7 +41,7 @@ void CommonDialog::show(bool save) {
     request.fileMustExist = (Flags & FileMustExist) != 0;
     const QString chosen = Services::fileDialog().choose(request);
     if (chosen.isEmpty()) {
-        FileName.clear();
+        // Cancel leaves the previous file name in place.
         if (CancelError)
             throw AutomationError(ErrNo::DialogCancelled);
         return;

@@ -13,7 +13,7 @@ public:
     static constexpr qint32 FileMustExist = 0x1000;
 
     qint32 Flags = 0;
-    // When on, Cancel raises error 32755; when off, it leaves FileName "".
+    // When on, Cancel raises error 32755; either way Cancel leaves FileName as it was.
     bool CancelError = false;
     QString FileName;
     QString DefaultExt;

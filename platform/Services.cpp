@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QWidget>
 
 namespace {
@@ -106,12 +108,23 @@ public:
     QString text() const override { return QGuiApplication::clipboard()->text(); }
 };
 
+class QtProcess final : public ProcessService {
+public:
+    bool startDetached(const QString &program, const QStringList &arguments) override {
+        if (!QFileInfo(program).isAbsolute() || !QFileInfo(program).isExecutable())
+            return false;
+        return QProcess::startDetached(program, arguments);
+    }
+};
+
 QtMessageBox g_qtMessageBox;
 QtFileDialog g_qtFileDialog;
 QtClipboard g_qtClipboard;
+QtProcess g_qtProcess;
 MessageBoxService *g_messageBox = &g_qtMessageBox;
 FileDialogService *g_fileDialog = &g_qtFileDialog;
 ClipboardService *g_clipboard = &g_qtClipboard;
+ProcessService *g_process = &g_qtProcess;
 
 int g_screenPointer = 0;
 
@@ -163,6 +176,9 @@ FileDialogService &fileDialog() {
 ClipboardService &clipboard() {
     return *g_clipboard;
 }
+ProcessService &process() {
+    return *g_process;
+}
 void setMessageBox(MessageBoxService *service) {
     g_messageBox = service ? service : &g_qtMessageBox;
 }
@@ -172,10 +188,14 @@ void setFileDialog(FileDialogService *service) {
 void setClipboard(ClipboardService *service) {
     g_clipboard = service ? service : &g_qtClipboard;
 }
+void setProcess(ProcessService *service) {
+    g_process = service ? service : &g_qtProcess;
+}
 void reset() {
     g_messageBox = &g_qtMessageBox;
     g_fileDialog = &g_qtFileDialog;
     g_clipboard = &g_qtClipboard;
+    g_process = &g_qtProcess;
 }
 } // namespace Services
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -63,15 +64,25 @@ public:
     virtual QString text() const = 0;
 };
 
+class ProcessService {
+public:
+    virtual ~ProcessService() = default;
+    // Starts a program as a process of its own, without a shell and without a PATH search; the
+    // system neither waits for it nor keeps it. False when it could not be started.
+    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+};
+
 // The services in force. Each starts as the Qt implementation; a test may put its own in place and
 // must put the previous one back (or call reset()).
 namespace Services {
 MessageBoxService &messageBox();
 FileDialogService &fileDialog();
 ClipboardService &clipboard();
+ProcessService &process();
 void setMessageBox(MessageBoxService *service);
 void setFileDialog(FileDialogService *service);
 void setClipboard(ClipboardService *service);
+void setProcess(ProcessService *service);
 void reset();
 } // namespace Services
 

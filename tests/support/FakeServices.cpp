@@ -42,3 +42,15 @@ FakeClipboard::FakeClipboard() {
 FakeClipboard::~FakeClipboard() {
     Services::setClipboard(nullptr);
 }
+
+FakeProcess::FakeProcess() {
+    Services::setProcess(this);
+}
+FakeProcess::~FakeProcess() {
+    Services::setProcess(nullptr);
+}
+
+bool FakeProcess::startDetached(const QString &program, const QStringList &arguments) {
+    started.append({program, arguments});
+    return succeed;
+}

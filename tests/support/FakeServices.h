@@ -44,3 +44,18 @@ public:
 
     QString content;
 };
+
+// Programs a test starts: each request is kept; the answer says whether it started.
+class FakeProcess : public ProcessService {
+public:
+    FakeProcess();
+    ~FakeProcess() override;
+    bool startDetached(const QString &program, const QStringList &arguments) override;
+
+    struct Started {
+        QString program;
+        QStringList arguments;
+    };
+    QList<Started> started;
+    bool succeed = true;
+};

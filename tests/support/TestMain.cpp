@@ -9,9 +9,10 @@ namespace {
 void failOnWarning(QtMsgType type, const QMessageLogContext &, const QString &message) {
     if (type == QtDebugMsg || type == QtInfoMsg)
         return;
-    // Font configuration chatter of the offscreen platform is no fault of ours.
+    // Font configuration chatter and the offscreen platform's missing features are no fault of ours.
     if (message.contains(QLatin1String("QFont")) || message.contains(QLatin1String("fontconfig")) ||
-        message.contains(QLatin1String("propagateSizeHints")))
+        message.contains(QLatin1String("propagateSizeHints")) ||
+        message.contains(QLatin1String("This plugin does not support")))
         return;
     ADD_FAILURE() << "Qt warning: " << message.toStdString();
 }

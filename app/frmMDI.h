@@ -1,0 +1,147 @@
+#pragma once
+
+#include "app/FramePanes.h"
+#include "core/Forms.h"
+#include "core/modMain.h"
+#include "platform/CommonDialog.h"
+#include "platform/Variant.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QPlainTextEdit;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class frmScript;
+
+// The system's one multi-document window: menus, toolbar, the object tree of image IDs, the log pane,
+// the status bar and the child windows. Its load makes the connection to the engine.
+class frmMDI : public QMainWindow, public Form, public ScriptViewerLink {
+    Q_OBJECT
+public:
+    frmMDI();
+    ~frmMDI() override;
+
+    // --- Lifecycle -------------------------------------------------------------------------------
+    void Initialize();
+    void Load();
+    bool QueryUnload(UnloadMode mode) override;
+    void FormUnload() override;
+
+    bool m_bInitialized = false;
+    qint32 m_lImgMax = 0;
+    qint32 m_lImgDbMax = 0;
+    qint32 m_lCamCount = 0;
+    Variant m_vntExtCamCount;
+    qint32 defaultId() const { return m_lDefaultID; }
+
+    // --- Commands --------------------------------------------------------------------------------
+    void mnuFileItem_Click(int index);
+    void mnuEditItem_Click(int index);
+    void mnuViewItem_Click(int index);
+    void mnuToolItem_Click(int index);
+    void mnuScriptItem_Click(int index);
+    void mnuWindowItem_Click(int index);
+    void mnuHelpItem_Click(int index);
+    // Buttons are numbered from 1, as the toolbar lists them.
+    void tbrMain_ButtonClick(int button);
+
+    // In remote mode, a tool that needs the controller's mode 1 asks "@MODE" first; false (after the
+    // warning) when the controller is in another mode.
+    static bool RemoteModeAllows();
+    // The path of the middleware's script manager for a program folder.
+    static QString ScriptManagerPath(const QString &programFolder);
+
+    // --- State refresh and status bar ---------------------------------------------------------------
+    void timReflesh_Timer();
+    void RefreshTlbar();
+    void RefreshMenuBar();
+    void DisplayConnectedStbr();
+
+    // --- Panes -------------------------------------------------------------------------------------
+    FramePanes panes;
+    void applyPanes();
+    // Twips of the frame used by the pane rules.
+    int outerHeightTwips() const;
+    int statusBarHeightTwips() const;
+
+    // --- Script viewer -------------------------------------------------------------------------------
+    // The viewer, loaded hidden on its first reference.
+    frmScript *ScriptViewer();
+    bool isViewerVisible() const override;
+    void setViewerText(const QString &text) override;
+
+    // --- Controls, named as the window names them -----------------------------------------------------
+    QMdiArea *mdiArea;
+    QWidget *picFrame;
+    QWidget *picVBar;
+    QWidget *picHBar;
+    QLabel *lblObject;
+    QTreeWidget *treeImage;
+    QLabel *lblLog;
+    QPlainTextEdit *txtLog;
+    QToolBar *tbrMain;
+    QLineEdit *txtID;
+    QLabel *lblID;
+    QTimer *timReflesh;
+    QLabel *stbrPanel[4];
+    QLabel *stbrPicture; // the picture of panel 4
+    QMenu *mnuFile, *mnuEdit, *mnuView, *mnuTool, *mnuScript, *mnuWindow, *mnuHelp;
+    QMenu *mnuRot, *mnuGrid;
+    QList<QAction *> mnuFileItem, mnuEditItem, mnuViewItem, mnuToolItem, mnuScriptItem, mnuWindowItem,
+        mnuHelpItem;
+    QList<QAction *> mnuRotItem, mnuGridItem;
+    CommonDialog dlgSaveFile;
+
+    // A toolbar button by its number (1 to 23) or key ("Cut", "RecStart", ...).
+    QAction *button(int number) const { return m_buttons.value(number); }
+    QAction *button(const QString &key) const;
+    // The tree node with a key, or nullptr.
+    QTreeWidgetItem *node(const QString &key) const { return m_nodes.value(key); }
+    QString statusPanel4PictureKey() const { return m_panel4Picture; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildPanes();
+    void buildStatusBar();
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
+                             const QString &picture);
+    void addImageNode(QTreeWidgetItem *parent, qint32 id, const std::shared_ptr<OzarFile> &temp);
+    void setRecordingState(int command);
+    void arrangeChildren(int how);
+    void refreshWindowList();
+    void logPaneMouseDown(QMouseEvent *event);
+    void layoutCentral();
+    // Runs a menu command: a failure that escapes it is shown in a box.
+    void menuCommand(const std::function<void()> &command);
+
+    qint32 m_lDefaultID = 0;
+    QHash<QString, QTreeWidgetItem *> m_nodes;
+    QHash<int, QAction *> m_buttons;
+    QHash<QString, int> m_buttonKeys;
+    QList<QAction *> m_windowListActions;
+    QString m_panel4Picture;
+    QWidget *m_central = nullptr;
+    QPointer<frmScript> m_script;
+    bool m_closing = false;
+};
+
+// The frame, while it is loaded.
+frmMDI *MainFrame();

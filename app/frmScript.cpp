@@ -1,0 +1,62 @@
+#include "app/frmScript.h"
+
+#include "core/modLocale.h"
+#include "core/modMain.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+frmScript::frmScript(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral("frmScript")) {
+    setWindowTitle(QStringLiteral("Script Viewer#15000"));
+    txtScript = new QPlainTextEdit(this);
+    txtScript->setReadOnly(true);
+    txtScript->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtScript->setContextMenuPolicy(Qt::NoContextMenu);
+    txtScript->viewport()->installEventFilter(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(txtScript);
+    LocalizeForm(this);
+    resize(7000 / 15, 3500 / 15);
+}
+
+void frmScript::setScript(const QString &text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    txtScript->setPlainText(shown);
+}
+
+QString frmScript::script() const {
+    return txtScript->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+bool frmScript::QueryUnload(UnloadMode mode) {
+    if (mode == vbFormControlMenu) {
+        // Closed by hand: hidden, so its place and size stay for the next showing.
+        frameWidget()->hide();
+        return false;
+    }
+    return true;
+}
+
+void frmScript::closeEvent(QCloseEvent *event) {
+    if (closedByUser())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool frmScript::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == txtScript->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            g_oEditTarget = txtScript;
+            txtScript->setFocus();
+            emit scriptMenuRequested(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

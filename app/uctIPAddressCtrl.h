@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+#include <array>
+
+class QLineEdit;
+class QFrame;
+
+// An IPv4 address in four fields, each with its own range. The address can be blank; a blank field
+// reads as 0. The control keeps a fixed size of 2400 x 315 twips.
+class uctIPAddressCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit uctIPAddressCtrl(QWidget *parent = nullptr);
+
+    void Clear();
+    bool IsBlank() const;
+    void SetFieldFocus(qint32 intIndex);
+    void SetIPAddress(quint8 byFirst, quint8 bySecond, quint8 byThird, quint8 byFourth);
+    void GetIPAddress(quint8 &byFirst, quint8 &bySecond, quint8 &byThird, quint8 &byFourth) const;
+    void SetFieldRange(qint32 lIndex, quint8 byMax, quint8 byMin);
+    bool Enabled() const { return isEnabled(); }
+    void setEnabledState(bool bEnabled) { setEnabled(bEnabled); }
+    // The address fields' own visibility; the control itself stays as it is.
+    bool AddressVisible() const;
+    void SetAddressVisible(bool bVisible);
+
+    bool FontBold() const { return m_font.bold(); }
+    void SetFontBold(bool bBold);
+    bool FontItalic() const { return m_font.italic(); }
+    void SetFontItalic(bool bItalic);
+    QString FontName() const { return m_font.family(); }
+    void SetFontName(const QString &strName);
+    // Points; a half point rounds to the even neighbour when applied.
+    double FontSize() const { return m_fontSize; }
+    void SetFontSize(double fSize);
+    QFont AppliedFont() const;
+
+    // The packed address: first byte in bits 24 to 31 ... fourth in bits 0 to 7.
+    static quint32 PackAddress(quint8 byFirst, quint8 bySecond, quint8 byThird, quint8 byFourth);
+    static void UnpackAddress(quint32 value, quint8 &byFirst, quint8 &bySecond, quint8 &byThird,
+                              quint8 &byFourth);
+    // The packed range: upper limit in bits 8 to 15, lower in bits 0 to 7.
+    static quint16 PackRange(quint8 byMax, quint8 byMin) { return quint16((byMax << 8) | byMin); }
+
+    // The field editors, for tests.
+    QLineEdit *field(int index) const { return m_fields[size_t(index)]; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyFont();
+    void fitToRange(int index);
+    void nextField(int index);
+
+    QFrame *m_addressWindow;
+    std::array<QLineEdit *, 4> m_fields{};
+    std::array<quint16, 4> m_ranges{};
+    QFont m_font;
+    double m_fontSize = 9;
+};

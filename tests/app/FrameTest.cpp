@@ -1,0 +1,539 @@
+#include "app/frmMDI.h"
+#include "app/frmScript.h"
+#include "app/imgToolBar.h"
+#include "tests/support/AppFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kConnectionText = QStringLiteral(
+    "AddController(\"ipr\", \"ozarProv.Torvane.Vexa\", \"\", \"OCREnabled=True, QREnabled=True\")");
+const QString kFirstStatement = QStringLiteral(
+    "\tIf Ozar.Controllers.IsMember(\"ipr\") Then Set ipr = Ozar.Controllers(\"ipr\") Else Set ipr = "
+    "Ozar.AddController(\"ipr\", \"ozarProv.Torvane.Vexa\", \"\", \"OCREnabled=True, QREnabled=True\")\r\n");
+
+class Frame : public AppFixture {
+protected:
+    // Loads the frame in a mode, as start-up does.
+    frmMDI *load(bool local, const QString &server = QString(), bool database = false) {
+        startServices();
+        g_bLocal = local;
+        g_strServer = server;
+        g_bFlagMDBFile = database;
+        g_strDatabase = database ? QStringLiteral("/data/vexa.mdb") : QString();
+        world->clearJournal();
+        auto *frame = new frmMDI;
+        frame->Initialize();
+        frame->Load();
+        g_strAppTitle = frame->windowTitle();
+        if (frame->m_bInitialized)
+            frame->show();
+        return frame;
+    }
+    QStringList logLines(frmMDI *f) const {
+        return f->txtLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static QString body(const QString &line) { return line.section(QLatin1Char(' '), 2); }
+    QStringList journal(const QString &prefix) const {
+        QStringList out;
+        for (const QString &line : world->journalTexts()) {
+            if (line.startsWith(prefix))
+                out.append(line);
+        }
+        return out;
+    }
+};
+
+TEST_F(Frame, LocalLoadLogsRecordsAndBuildsTheTree) {
+    frmMDI *f = load(true);
+    ASSERT_TRUE(f->m_bInitialized);
+    const QStringList lines = logLines(f);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[1] ")));
+    EXPECT_EQ(body(lines[0]), kConnectionText);
+    EXPECT_EQ(body(lines[1]), QStringLiteral("Succeeded."));
+    EXPECT_EQ(g_oScriptGen->ScriptText(),
+              QStringLiteral("Sub Main\r\n\r\n") + kFirstStatement + QStringLiteral("End Sub\r\n"));
+    EXPECT_TRUE(g_bScriptModified);
+    EXPECT_EQ(g_oScriptGen->RecMode(), 1);
+
+    EXPECT_EQ(journal(QStringLiteral("Ozar.Workspaces(0).AddController")),
+              QStringList{
+                  QStringLiteral("Ozar.Workspaces(0).AddController(\"ipr\", \"ozarProv.Torvane.Vexa\", \"\", "
+                                 "\"OCREnabled=True, QREnabled=True\")")});
+    EXPECT_EQ(f->m_lImgMax, 200);
+    EXPECT_EQ(f->m_lImgDbMax, 100);
+    EXPECT_EQ(f->defaultId(), 1);
+    EXPECT_EQ(g_oIpr->Variables()->Count(), 0);                      // released after the tree was built
+    EXPECT_FALSE(g_oIpr->Files()->IsMember(QStringLiteral("temp"))); // removed at the end
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Vexa Tester"));
+
+    // The tree: root, categories and nodes with keys, texts and tags.
+    QTreeWidgetItem *root = f->treeImage->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), ResStrFormat(Variant(qint32(1070)), {Variant(qint32(200))}));
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_GE(root->childCount(), 4);
+    EXPECT_EQ(root->child(0)->text(0), ResStrFormat(Variant(qint32(1071)), {Variant(qint32(2))}));
+    EXPECT_EQ(root->child(1)->text(0), ResStrFormat(Variant(qint32(1075)), {Variant(qint32(90))}));
+    EXPECT_EQ(root->child(2)->text(0), ResStrFormat(Variant(qint32(1076)), {Variant(qint32(100))}));
+    EXPECT_EQ(root->child(0)->childCount(), 10);
+    EXPECT_EQ(root->child(1)->childCount(), 90);
+    EXPECT_EQ(root->child(2)->childCount(), 100);
+    EXPECT_FALSE(root->child(0)->isExpanded());
+    QTreeWidgetItem *five = f->node(ResStrFormat(Variant(qint32(1086)), {Variant(qint32(5))}));
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->parent(), root->child(0));
+    EXPECT_EQ(five->text(0), QStringLiteral("5 - Camera 5"));
+    EXPECT_EQ(five->data(0, Qt::UserRole).toInt(), 5);
+    QTreeWidgetItem *hundredOne = f->node(ResStrFormat(Variant(qint32(1086)), {Variant(qint32(101))}));
+    ASSERT_NE(hundredOne, nullptr);
+    EXPECT_EQ(hundredOne->text(0), QStringLiteral("101")); // no help text: the ID alone
+    EXPECT_EQ(hundredOne->parent(), root->child(2));
+    // The default extended camera: element 1 of (0, 2) gives text 1099 and IDs 201, 202.
+    ASSERT_EQ(root->childCount(), 4);
+    EXPECT_EQ(root->child(3)->text(0), ResStrFormat(Variant(qint32(1099)), {Variant(qint32(2))}));
+    EXPECT_EQ(root->child(3)->child(1)->data(0, Qt::UserRole).toInt(), 202);
+
+    EXPECT_EQ(f->stbrPanel[1]->text(), QStringLiteral("100"));
+    EXPECT_EQ(f->stbrPanel[2]->text(), QStringLiteral("200"));
+    EXPECT_EQ(f->stbrPanel[3]->text(), ResStr(Variant(qint32(1087))));
+    EXPECT_EQ(f->statusPanel4PictureKey(), QStringLiteral("DISCONNECTED"));
+    EXPECT_FALSE(f->isViewerVisible());
+}
+
+TEST_F(Frame, ADatabaseFileGoesIntoTheProvidersOption) {
+    load(true, QString(), true);
+    EXPECT_EQ(journal(QStringLiteral("Ozar.Workspaces(0).AddController")),
+              QStringList{
+                  QStringLiteral("Ozar.Workspaces(0).AddController(\"ipr\", \"ozarProv.Torvane.Vexa\", \"\", "
+                                 "\"OCREnabled=True, QREnabled=True, ImgMax=200, ImgDBMax=100, "
+                                 "Database=/data/vexa.mdb\")")});
+}
+
+TEST_F(Frame, RemoteLoadAddsThreeControllersAndShowsTheAddress) {
+    frmMDI *f = load(false, QStringLiteral("10.0.0.5"));
+    ASSERT_TRUE(f->m_bInitialized);
+    // The log and the script read as in local mode.
+    EXPECT_EQ(body(logLines(f).value(0)), kConnectionText);
+    EXPECT_EQ(g_oScriptGen->ScriptText(),
+              QStringLiteral("Sub Main\r\n\r\n") + kFirstStatement + QStringLiteral("End Sub\r\n"));
+    EXPECT_EQ(
+        journal(QStringLiteral("Ozar.Workspaces(0).AddController")),
+        (QStringList{
+            QStringLiteral("Ozar.Workspaces(0).AddController(\"ipr\", \"OzarProv.t-MEX\", \"\", "
+                           "\"Server=10.0.0.5, Provider=ozarProv.Torvane.Vexa, Option=(OCREnabled=True, "
+                           "QREnabled=True, ZT8Edit), Timeout=10000, WDT=1000\")"),
+            QStringLiteral("Ozar.Workspaces(0).AddController(\"ZT8\", \"OzarProv.Torvane.ZT8\", \"\", "
+                           "\"Server=10.0.0.5\")"),
+            QStringLiteral("Ozar.Workspaces(0).AddController(\"rc\", \"OzarProv.Torvane.ZT8\", \"\", "
+                           "\"Server=10.0.0.5\")")}));
+    EXPECT_EQ(journal(QStringLiteral("ZT8.AddVariable")),
+              QStringList{QStringLiteral("ZT8.AddVariable(\"@MODE\", \"\")")});
+    EXPECT_EQ(journal(QStringLiteral("rc.AddVariable")),
+              (QStringList{QStringLiteral("rc.AddVariable(\"T[*]\", \"\")"),
+                           QStringLiteral("rc.AddVariable(\"I[*]\", \"\")"),
+                           QStringLiteral("rc.AddVariable(\"F[*]\", \"\")"),
+                           QStringLiteral("rc.AddVariable(\"D[*]\", \"\")"),
+                           QStringLiteral("rc.AddVariable(\"S[*]\", \"\")")}));
+    EXPECT_EQ(g_oRobotVars[4]->Name(), QStringLiteral("T[*]"));
+    EXPECT_EQ(g_oRobotVars[0]->Name(), QStringLiteral("I[*]"));
+    EXPECT_EQ(g_oModeVar->Name(), QStringLiteral("@MODE"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Vexa Tester [10.0.0.5]"));
+    EXPECT_EQ(f->stbrPanel[3]->text(), ResStr(Variant(qint32(1088))));
+    EXPECT_EQ(f->statusPanel4PictureKey(), QStringLiteral("CONNECTED"));
+}
+
+TEST_F(Frame, ExtendedCamerasFollowTheLastImage) {
+    world->localVexa().setExtCamCount(
+        Variant(VariantArray::fromList(VT_VARIANT, {Variant(qint32(0)), Variant(qint32(4))})));
+    frmMDI *f = load(true);
+    QTreeWidgetItem *root = f->treeImage->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 4);
+    QTreeWidgetItem *ext = root->child(3);
+    EXPECT_EQ(ext->text(0), ResStrFormat(Variant(qint32(1099)), {Variant(qint32(4))}));
+    ASSERT_EQ(ext->childCount(), 4);
+    EXPECT_EQ(ext->child(0)->data(0, Qt::UserRole).toInt(), 201);
+    EXPECT_EQ(ext->child(3)->data(0, Qt::UserRole).toInt(), 204);
+    EXPECT_NE(f->node(ResStrFormat(Variant(qint32(1086)), {Variant(qint32(204))})), nullptr);
+}
+
+TEST_F(Frame, AMissingExtendedCameraCountIsNoFailure) {
+    world->localVexa().setExtCamCount(std::nullopt);
+    frmMDI *f = load(true);
+    EXPECT_TRUE(f->m_bInitialized);
+    EXPECT_EQ(f->treeImage->topLevelItem(0)->childCount(), 3);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(f->m_vntExtCamCount.isEmpty());
+}
+
+TEST_F(Frame, AHelpTextIsShownTrimmed) {
+    world->localVexa().memory(5).help = QStringLiteral("  left camera  ");
+    world->localVexa().memory(6).help = QStringLiteral("   ");
+    frmMDI *f = load(true);
+    EXPECT_EQ(f->node(ResStrFormat(Variant(qint32(1086)), {Variant(qint32(5))}))->text(0),
+              QStringLiteral("5 - left camera"));
+    EXPECT_EQ(f->node(ResStrFormat(Variant(qint32(1086)), {Variant(qint32(6))}))->text(0),
+              QStringLiteral("6"));
+}
+
+struct LoadFailure {
+    const char *what;
+    std::function<void(ozarsim::SimWorld &)> arrange;
+    const char *boxStart;
+};
+
+TEST_F(Frame, AFailureBeforeTheEndOfTheLoadShowsTheStartUpBox) {
+    const LoadFailure cases[] = {
+        {"unknown provider",
+         [](ozarsim::SimWorld &w) {
+             w.injectFault({QStringLiteral("AddController"), QStringLiteral("ipr"), 0x1B0,
+                            QStringLiteral("class not registered"), false});
+         },
+         "ERROR 0x1B0\r\nclass not registered\r\n\r\n"},
+        {"image maximum beyond a 16-bit counter",
+         [](ozarsim::SimWorld &w) { w.localVexa().setImgMax(40000); }, "ERROR 0x6\r\nOverflow"},
+        {"extended counts that are no list",
+         [](ozarsim::SimWorld &w) { w.localVexa().setExtCamCount(Variant(qint32(4))); }, "ERROR 0xD\r\n"},
+    };
+    for (const LoadFailure &c : cases) {
+        SCOPED_TRACE(c.what);
+        world = std::make_shared<ozarsim::SimWorld>();
+        c.arrange(*world);
+        boxes.shown.clear();
+        g_strAppTitle.clear();
+        frmMDI *f = load(true);
+        EXPECT_FALSE(f->m_bInitialized);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(QString::fromLatin1(c.boxStart)))
+            << boxes.shown[0].text.toStdString();
+        EXPECT_EQ(boxes.shown[0].title, QString());
+        EXPECT_EQ(boxes.shown[0].style, MsgBox::OKOnly | MsgBox::Exclamation);
+        Forms::Unload(f, vbFormCode); // as start-up does: no question, no settings
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Grayloom.ini"))));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(Frame, AFailureAfterTheLoadedMarkLeavesTheFrameUp) {
+    world->injectFault({QStringLiteral("Remove"), QString(), 5, QStringLiteral("cannot remove"), false});
+    frmMDI *f = load(true, QStringLiteral("unused"));
+    EXPECT_TRUE(f->m_bInitialized);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("ERROR 0x5\r\ncannot remove"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Vexa Tester")); // step 19 did not run
+}
+
+// --- Closing -------------------------------------------------------------------------------------------
+
+TEST_F(Frame, ClosingWhileRecordingAsksAndCancelKeepsItRunning) {
+    frmMDI *f = load(true);
+    boxes.answers = {MsgBox::Cancel};
+    EXPECT_FALSE(Forms::Unload(f, vbFormControlMenu));
+    EXPECT_EQ(boxes.shown.last().text, ResStr(Variant(qint32(1077))));
+    EXPECT_TRUE(Forms::Loaded().contains(f));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Grayloom.ini"))));
+
+    // Yes runs the script export; its dialog cancelled, the close goes on without a file.
+    boxes.answers = {MsgBox::Yes};
+    dialogs.answers = {QString()};
+    f->ScriptViewer(); // a hidden tool window is unloaded too
+    EXPECT_TRUE(Forms::Unload(f, vbFormControlMenu));
+    EXPECT_EQ(dialogs.requests.size(), 1);
+    EXPECT_TRUE(dialogs.requests[0].save);
+    EXPECT_TRUE(Forms::Loaded().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("Grayloom.ini"))));
+}
+
+TEST_F(Frame, ClosingWithRecordingStoppedAsksNothing) {
+    frmMDI *f = load(true);
+    f->mnuScriptItem[2]->trigger();
+    EXPECT_TRUE(Forms::Unload(f, vbFormControlMenu));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("Grayloom.ini"))));
+}
+
+TEST_F(Frame, TheSettingsAreWrittenAsTheyStandAfterARemoteRun) {
+    g_Settings = SettingsRec{QStringLiteral("10.0.0.5"), false, 1, QStringLiteral("/d.mdb"), 3};
+    frmMDI *f = load(false, QStringLiteral("10.0.0.5"));
+    g_bScriptModified = false;
+    EXPECT_TRUE(Forms::Unload(f, vbFormCode));
+    EXPECT_EQ(readFile(QStringLiteral("Grayloom.ini")),
+              QStringLiteral("[Connect]\nZT8IPAddress=10.0.0.5\nLocal=False\nDatabase=1\nDatabasePath=/"
+                             "d.mdb\n[Draw]\nThick=3\n"));
+}
+
+TEST_F(Frame, ASettingsFileThatCannotBeWrittenIsNoFailure) {
+    frmMDI *f = load(true);
+    g_bScriptModified = false;
+    qputenv("GRAYLOOM_APP_DIR", "/nonexistent/folder");
+    EXPECT_TRUE(Forms::Unload(f, vbFormCode));
+    qputenv("GRAYLOOM_APP_DIR", dir.path().toUtf8());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// --- Commands ------------------------------------------------------------------------------------------
+
+TEST_F(Frame, MenusCarryTheirCaptionsAndSeparators) {
+    frmMDI *f = load(true);
+    EXPECT_EQ(f->mnuFile->title(), ResStr(Variant(qint32(1022))));
+    EXPECT_EQ(f->mnuFileItem[6]->text(), ResStr(Variant(qint32(1029))));
+    EXPECT_TRUE(f->mnuFileItem[2]->isSeparator());
+    EXPECT_TRUE(f->mnuToolItem[8]->isSeparator());
+    EXPECT_TRUE(f->mnuEditItem[0]->isChecked());
+    EXPECT_TRUE(f->mnuViewItem[0]->isChecked());
+    EXPECT_EQ(f->mnuToolItem[7]->text(), QStringLiteral("&Haar Traning..."));
+    // Buttons 20 and 21 carry each other's tool tip.
+    EXPECT_EQ(f->button(20)->toolTip(), ResStr(Variant(qint32(1019))));
+    EXPECT_EQ(f->button(21)->toolTip(), ResStr(Variant(qint32(1018))));
+    EXPECT_EQ(f->button(QStringLiteral("lut"))->toolTip(), QStringLiteral("LUTEdit"));
+    EXPECT_EQ(f->lblID->text(), ResStr(Variant(qint32(1021))));
+    EXPECT_EQ(f->txtID->text(), QStringLiteral("0"));
+    // The windows of later parts: present and off.
+    EXPECT_FALSE(f->mnuHelpItem[0]->isEnabled());
+    EXPECT_FALSE(f->mnuToolItem[9]->isEnabled());
+    EXPECT_FALSE(f->button(QStringLiteral("Go"))->isEnabled());
+    EXPECT_EQ(f->mnuRotItem.size(), 4);
+    EXPECT_EQ(f->mnuGridItem[3]->text(), QStringLiteral("10 pixel"));
+}
+
+TEST_F(Frame, RecordingCommandsSetTheirStatesAndTheRecorder) {
+    frmMDI *f = load(true);
+    // The load started recording.
+    EXPECT_FALSE(f->mnuScriptItem[0]->isEnabled());
+    EXPECT_TRUE(f->button(QStringLiteral("RecStart"))->isChecked());
+    f->tbrMain_ButtonClick(10);
+    EXPECT_EQ(g_oScriptGen->RecMode(), 2);
+    EXPECT_TRUE(f->mnuScriptItem[0]->isEnabled());
+    EXPECT_FALSE(f->mnuScriptItem[1]->isEnabled());
+    EXPECT_TRUE(f->button(QStringLiteral("RecPause"))->isChecked());
+    EXPECT_FALSE(f->button(QStringLiteral("RecStart"))->isChecked());
+    f->mnuScriptItem[0]->trigger(); // after a pause the script goes on
+    EXPECT_TRUE(g_oScriptGen->ScriptText().contains(kFirstStatement));
+    f->mnuScriptItem[0]->trigger(); // Start, Start: nothing changes
+    EXPECT_TRUE(g_oScriptGen->ScriptText().contains(kFirstStatement));
+    f->mnuScriptItem[2]->trigger();
+    EXPECT_FALSE(f->mnuScriptItem[1]->isEnabled());
+    EXPECT_FALSE(f->mnuScriptItem[2]->isEnabled());
+    EXPECT_FALSE(f->button(QStringLiteral("RecStart"))->isChecked());
+    f->mnuScriptItem[0]->trigger(); // after a stop a new script begins
+    EXPECT_EQ(g_oScriptGen->ScriptText(), QStringLiteral("Sub Main\r\n\r\nEnd Sub\r\n"));
+}
+
+TEST_F(Frame, ExportsWriteTheLogAndTheScript) {
+    frmMDI *f = load(true);
+    dialogs.answers = {file(QStringLiteral("log.txt")), file(QStringLiteral("script.txt")), QString()};
+    f->mnuFileItem[0]->trigger();
+    EXPECT_EQ(dialogs.requests[0].filter, CommonDialog::qtFilter(ResStr(Variant(qint32(1078)))));
+    EXPECT_EQ(dialogs.requests[0].title, ResStr(Variant(qint32(1079))));
+    EXPECT_TRUE(dialogs.requests[0].confirmOverwrite);
+    const QString log = readFile(QStringLiteral("log.txt"));
+    EXPECT_TRUE(log.contains(kConnectionText + QStringLiteral("\r\n")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Succeeded.\r\n")));
+
+    f->mnuFileItem[1]->trigger();
+    EXPECT_EQ(readFile(QStringLiteral("script.txt")), g_oScriptGen->ScriptText());
+    EXPECT_FALSE(g_bScriptModified);
+    g_bScriptModified = true;
+    f->mnuFileItem[1]->trigger(); // cancelled: nothing written, the mark stays
+    EXPECT_TRUE(g_bScriptModified);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Frame, LogCommandsToggleAndClearButNumberingGoesOn) {
+    frmMDI *f = load(true);
+    f->mnuEditItem[0]->trigger();
+    EXPECT_FALSE(g_oLogMsg->m_bEnable);
+    EXPECT_FALSE(f->mnuEditItem[0]->isChecked());
+    f->mnuEditItem[0]->trigger();
+    f->mnuEditItem[1]->trigger();
+    EXPECT_TRUE(f->txtLog->toPlainText().isEmpty());
+    g_oLogMsg->WriteLogMsg(QStringLiteral("next"));
+    EXPECT_TRUE(f->txtLog->toPlainText().startsWith(QStringLiteral("[3] ")));
+}
+
+TEST_F(Frame, ScriptCommandsCopyClearAndStartTheManager) {
+    frmMDI *f = load(true);
+    f->mnuScriptItem[4]->trigger();
+    EXPECT_EQ(clipboard.content, g_oScriptGen->ScriptText());
+    f->mnuViewItem[3]->trigger();
+    ASSERT_TRUE(f->isViewerVisible());
+    EXPECT_EQ(f->ScriptViewer()->script(), g_oScriptGen->ScriptText());
+    f->mnuScriptItem[5]->trigger();
+    EXPECT_EQ(f->ScriptViewer()->script(), QStringLiteral("Sub Main\r\n\r\nEnd Sub\r\n"));
+    EXPECT_TRUE(g_bScriptModified);
+
+    f->mnuScriptItem[7]->trigger();
+    ASSERT_EQ(processes.started.size(), 1);
+    EXPECT_EQ(processes.started[0].program, dir.path() + QStringLiteral("/OzarScrMan.exe"));
+    // A manager that cannot be started: from the menu a box, from nowhere else.
+    processes.succeed = false;
+    f->mnuScriptItem[7]->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("ERROR 0x35 : ")));
+    EXPECT_EQ(boxes.shown[0].style, MsgBox::OKOnly | MsgBox::Exclamation);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Vexa Tester"));
+}
+
+TEST_F(Frame, TheScriptManagerLivesBesideTheProgramsInstallation) {
+    EXPECT_EQ(frmMDI::ScriptManagerPath(QStringLiteral("/opt/ZidodevoVod/Vexa")),
+              QStringLiteral("/opt/Tools/OzarScript/OzarScrMan.exe"));
+    EXPECT_EQ(frmMDI::ScriptManagerPath(QStringLiteral("/opt/zidodevovod/vexa")),
+              QStringLiteral("/opt/zidodevovod/vexa/OzarScrMan.exe"));
+    EXPECT_EQ(frmMDI::ScriptManagerPath(QStringLiteral("/home/u/grayloom")),
+              QStringLiteral("/home/u/grayloom/OzarScrMan.exe"));
+}
+
+TEST_F(Frame, TheViewerFollowsTheRecordingWhileShownAndHidesWhenClosed) {
+    frmMDI *f = load(true);
+    f->mnuViewItem[3]->trigger();
+    RecordScript(QStringLiteral("x = 1"), 6, QString(), QString(), true);
+    EXPECT_TRUE(f->ScriptViewer()->script().contains(QStringLiteral("\tx = 1\r\n")));
+    f->ScriptViewer()->frameWidget()->close(); // the close box hides it
+    EXPECT_FALSE(f->isViewerVisible());
+    EXPECT_TRUE(Forms::Loaded().contains(f->ScriptViewer()));
+    RecordScript(QStringLiteral("y = 2"), 6, QString(), QString(), true);
+    f->mnuViewItem[3]->trigger();
+    EXPECT_TRUE(f->ScriptViewer()->script().contains(QStringLiteral("\ty = 2\r\n")));
+    // Close All unloads it for good; the next reference loads it again, hidden.
+    frmScript *old = f->ScriptViewer();
+    f->mnuWindowItem[5]->trigger();
+    EXPECT_FALSE(Forms::Loaded().contains(old));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RecordScript(QStringLiteral("z = 3"), 6, QString(), QString(), true);
+    EXPECT_FALSE(f->isViewerVisible());
+    EXPECT_TRUE(Forms::Loaded().contains(f->ScriptViewer()));
+}
+
+TEST_F(Frame, TheModeCheckAsksTheControllerInRemoteModeOnly) {
+    load(false, QStringLiteral("10.0.0.7"));
+    EXPECT_TRUE(frmMDI::RemoteModeAllows());
+    world->remote(QStringLiteral("10.0.0.7")).mode = 0;
+    EXPECT_FALSE(frmMDI::RemoteModeAllows());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, ResStr(Variant(qint32(21003))));
+    EXPECT_EQ(boxes.shown[0].style, MsgBox::OKOnly | MsgBox::Exclamation);
+    EXPECT_EQ(boxes.shown[0].title, QString());
+    g_bLocal = true;
+    EXPECT_TRUE(frmMDI::RemoteModeAllows());
+    // A failing read: from the toolbar silent, and the caller sees the failure otherwise.
+    g_bLocal = false;
+    world->injectFault({QStringLiteral("Value"), QStringLiteral("@MODE"), 5, QStringLiteral("gone"), true});
+    EXPECT_THROW(frmMDI::RemoteModeAllows(), AutomationError);
+    EXPECT_NO_THROW(MainFrame()->tbrMain_ButtonClick(13));
+    EXPECT_EQ(boxes.shown.size(), 1);
+}
+
+TEST_F(Frame, ViewItemsShowAndHideThePanes) {
+    frmMDI *f = load(true);
+    f->mnuViewItem[0]->trigger();
+    EXPECT_FALSE(f->mnuViewItem[0]->isChecked());
+    EXPECT_FALSE(f->treeImage->isVisible());
+    EXPECT_TRUE(f->txtLog->isVisible());
+    f->mnuViewItem[1]->trigger();
+    EXPECT_FALSE(f->picFrame->isVisible());
+    EXPECT_EQ(f->mdiArea->x(), 0); // the child area takes the whole width
+    f->mnuViewItem[1]->trigger();
+    EXPECT_TRUE(f->txtLog->isVisible());
+    EXPECT_GT(f->mdiArea->x(), 0);
+}
+
+TEST_F(Frame, WindowCommandsArrangeTheChildren) {
+    frmMDI *f = load(true);
+    f->resize(900, 700);
+    f->mnuViewItem[3]->trigger();
+    auto *second = f->mdiArea->addSubWindow(new QWidget);
+    second->show();
+    f->tbrMain_ButtonClick(20); // horizontal strips
+    const QRect a = f->ScriptViewer()->frameWidget()->geometry();
+    const QRect b = second->geometry();
+    EXPECT_EQ(a.width(), b.width());
+    EXPECT_NE(a.top(), b.top());
+    f->tbrMain_ButtonClick(21); // vertical columns
+    EXPECT_EQ(f->ScriptViewer()->frameWidget()->geometry().top(), second->geometry().top());
+    EXPECT_NE(f->ScriptViewer()->frameWidget()->geometry().left(), second->geometry().left());
+    delete second;
+}
+
+// --- State refresh -------------------------------------------------------------------------------------
+
+TEST_F(Frame, EditStatesFollowTheFocusedTextBox) {
+    frmMDI *f = load(true);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->txtID->setFocus();
+    f->txtID->setText(QStringLiteral("12"));
+    f->txtID->setSelection(0, 1);
+    f->timReflesh_Timer();
+    EXPECT_EQ(g_oEditTarget.data(), f->txtID);
+    EXPECT_TRUE(f->button(QStringLiteral("Cut"))->isEnabled());
+    EXPECT_TRUE(f->mnuEditItem[4]->isEnabled());
+    f->txtID->deselect();
+    f->timReflesh_Timer();
+    EXPECT_FALSE(f->button(QStringLiteral("Cut"))->isEnabled());
+    EXPECT_FALSE(f->mnuEditItem[4]->isEnabled());
+    EXPECT_TRUE(f->button(QStringLiteral("Paste"))->isEnabled());
+
+    f->treeImage->setFocus();
+    f->timReflesh_Timer();
+    EXPECT_EQ(g_oEditTarget.data(), nullptr);
+    for (const char *key : {"Cut", "Copy", "Paste"})
+        EXPECT_FALSE(f->button(QString::fromLatin1(key))->isEnabled()) << key;
+
+    // The log is locked: Copy with a selection, never Cut or Paste.
+    f->txtLog->setFocus();
+    f->txtLog->selectAll();
+    f->timReflesh_Timer();
+    EXPECT_TRUE(f->button(QStringLiteral("Copy"))->isEnabled());
+    EXPECT_FALSE(f->button(QStringLiteral("Cut"))->isEnabled());
+    EXPECT_FALSE(f->mnuEditItem[5]->isEnabled());
+}
+
+TEST_F(Frame, RemoteModeGreysWhatItDoesNotOffer) {
+    frmMDI *f = load(false, QStringLiteral("10.0.0.5"));
+    f->timReflesh_Timer();
+    for (int number : {9, 10, 11, 14, 17, 18})
+        EXPECT_FALSE(f->button(number)->isEnabled()) << number;
+    EXPECT_FALSE(f->mnuFileItem[1]->isEnabled());
+    EXPECT_FALSE(f->mnuViewItem[3]->isEnabled());
+    for (int i : {0, 1, 2, 4, 5, 7})
+        EXPECT_FALSE(f->mnuScriptItem[i]->isEnabled()) << i;
+    EXPECT_TRUE(f->mnuFileItem[0]->isEnabled()); // the log export stays
+    // Recording, started by the load, runs on.
+    EXPECT_EQ(g_oScriptGen->RecMode(), 1);
+}
+
+TEST_F(Frame, ARightClickIntoTheLogGivesTheEditMenu) {
+    frmMDI *f = load(true);
+    f->txtLog->clear();
+    QTest::mousePress(f->txtLog->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(g_oEditTarget.data(), f->txtLog);
+    EXPECT_TRUE(f->mnuEdit->isVisible());
+    EXPECT_FALSE(f->mnuEditItem[3]->isEnabled());
+    EXPECT_FALSE(f->mnuEditItem[4]->isEnabled()); // nothing selected in an empty log
+    EXPECT_FALSE(f->mnuEditItem[5]->isEnabled());
+    EXPECT_TRUE(f->mnuEditItem[0]->isEnabled());
+    f->mnuEdit->hide();
+}
+
+TEST_F(Frame, TheToolbarPicturesAreDrawn) {
+    frmMDI *f = load(true);
+    for (const char *key : {"Go", "Cut", "RecStart", "casc"})
+        EXPECT_FALSE(f->button(QString::fromLatin1(key))->icon().isNull()) << key;
+    for (const char *key : {"APP", "CAMERA", "DATABASE", "MEMORY", "IMAGE", "CONNECTED", "DISCONNECTED"})
+        EXPECT_TRUE(imgToolBar::HasPicture(QString::fromLatin1(key))) << key;
+}
+
+} // namespace
