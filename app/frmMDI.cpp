@@ -115,9 +115,15 @@ void frmMDI::buildMenus() {
                         void (frmMDI::*handler)(int)) {
         int index = 0;
         for (const MenuItem &item : captions) {
-            auto *action = new QAction(QString::fromLatin1(item.caption), menu);
-            if (QString::fromLatin1(item.caption).startsWith(QLatin1Char('-')))
+            const QString caption = QString::fromLatin1(item.caption);
+            auto *action = new QAction(menu);
+            // A separator keeps its design text only as a property: the style would draw a text.
+            if (caption.startsWith(QLatin1Char('-'))) {
                 action->setSeparator(true);
+                action->setProperty("Caption", caption);
+            } else {
+                action->setText(caption);
+            }
             action->setCheckable(item.checkable);
             action->setChecked(item.checked);
             menu->addAction(action);
