@@ -1,6 +1,9 @@
 #include "app/frmMDI.h"
 
 #include "app/Startup.h"
+#include "app/frmAbout.h"
+#include "app/frmAddons.h"
+#include "app/frmMsgEvent.h"
 #include "app/frmScript.h"
 #include "app/imgToolBar.h"
 #include "core/modLocale.h"
@@ -55,8 +58,8 @@ struct MenuItem {
 
 // Items whose windows come with later parts of the system: present, and off until then.
 constexpr int kFileLater[] = {3, 4};
-constexpr int kViewLater[] = {4, 6};
-constexpr int kToolLater[] = {0, 2, 3, 4, 6, 7, 9};
+constexpr int kViewLater[] = {6};
+constexpr int kToolLater[] = {0, 2, 3, 4, 6, 7};
 constexpr int kButtonsLater[] = {3, 13, 14, 15, 16, 17, 18};
 
 bool isTextBox(QWidget *w) {
@@ -209,7 +212,6 @@ void frmMDI::buildMenus() {
         mnuViewItem[i]->setEnabled(false);
     for (int i : kToolLater)
         mnuToolItem[i]->setEnabled(false);
-    mnuHelpItem[0]->setEnabled(false);
 
     // The main-screen view borrows these; they are not in the menu bar and are not localised.
     mnuRot = new QMenu(QStringLiteral("Rotation"), this);
@@ -683,15 +685,49 @@ void frmMDI::mnuViewItem_Click(int index) {
         viewer->show();
         break;
     }
+    case 4: {
+        auto *viewer = static_cast<frmMsgEvent *>(Forms::Find(QStringLiteral("frmMsgEvent")));
+        if (!viewer) {
+            viewer = new frmMsgEvent;
+            addChild(viewer);
+            viewer->Load();
+        }
+        showChild(viewer);
+        break;
+    }
     default:
         break;
     }
 }
 
+void frmMDI::addChild(QWidget *child) {
+    QMdiSubWindow *sub = mdiArea->addSubWindow(child, Qt::SubWindow);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->adjustSize();
+}
+
+void frmMDI::showChild(QWidget *child) {
+    QWidget *frame = child->parentWidget() ? child->parentWidget() : child;
+    frame->show();
+    child->show();
+    BringWindowTop(child);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame))
+        mdiArea->setActiveSubWindow(sub);
+}
+
 void frmMDI::mnuToolItem_Click(int index) {
-    // The tools come with later parts of the system; the remote-mode check guards the three of them.
+    // The remote-mode check guards three of the tools.
     if ((index == 0 || index == 3 || index == 4) && !RemoteModeAllows())
         return;
+    if (index == 9) {
+        auto *manager = static_cast<frmAddons *>(Forms::Find(QStringLiteral("frmAddons")));
+        if (!manager) {
+            manager = new frmAddons;
+            addChild(manager);
+            manager->Load();
+        }
+        showChild(manager);
+    }
 }
 
 void frmMDI::setRecordingState(int command) {
@@ -812,7 +848,11 @@ void frmMDI::refreshWindowList() {
 }
 
 void frmMDI::mnuHelpItem_Click(int index) {
-    Q_UNUSED(index);
+    if (index != 0)
+        return;
+    auto *about = new frmAbout(this);
+    about->Load();
+    about->exec();
 }
 
 void frmMDI::tbrMain_ButtonClick(int number) {

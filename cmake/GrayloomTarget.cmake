@@ -1,6 +1,8 @@
 # Warnings are errors in the project's own code; Qt and GoogleTest come in as system headers.
 function(grayloom_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+    # GCC's maybe-uninitialized guesses wrong on std::optional once the optimiser inlines it.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror
+                                             -Wno-maybe-uninitialized)
 endfunction()
 
 # One library per folder: grayloom_library(<name> SOURCES ... LINKS ...)
