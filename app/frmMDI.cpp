@@ -689,7 +689,8 @@ void frmMDI::mnuViewItem_Click(int index) {
         auto *viewer = static_cast<frmMsgEvent *>(Forms::Find(QStringLiteral("frmMsgEvent")));
         if (!viewer) {
             viewer = new frmMsgEvent;
-            addChild(viewer);
+            // A sizable tool window without minimise and maximise buttons.
+            addChild(viewer, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
             viewer->Load();
         }
         showChild(viewer);
@@ -700,8 +701,8 @@ void frmMDI::mnuViewItem_Click(int index) {
     }
 }
 
-void frmMDI::addChild(QWidget *child) {
-    QMdiSubWindow *sub = mdiArea->addSubWindow(child, Qt::SubWindow);
+void frmMDI::addChild(QWidget *child, Qt::WindowFlags flags) {
+    QMdiSubWindow *sub = mdiArea->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->adjustSize();
 }
@@ -723,7 +724,9 @@ void frmMDI::mnuToolItem_Click(int index) {
         auto *manager = static_cast<frmAddons *>(Forms::Find(QStringLiteral("frmAddons")));
         if (!manager) {
             manager = new frmAddons;
-            addChild(manager);
+            // A fixed window without a maximise button.
+            addChild(manager, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
             manager->Load();
         }
         showChild(manager);

@@ -130,7 +130,7 @@ private:
     void logPaneMouseDown(QMouseEvent *event);
     void layoutCentral();
     // A child window of the frame: added once, then shown and brought to the top.
-    void addChild(QWidget *child);
+    void addChild(QWidget *child, Qt::WindowFlags flags);
     void showChild(QWidget *child);
     // Runs a menu command: a failure that escapes it is shown in a box.
     void menuCommand(const std::function<void()> &command);
