@@ -48,3 +48,14 @@ void CommonDialog::show(bool save) {
     }
     FileName = chosen;
 }
+
+void CommonDialog::ShowColor() {
+    const QColor initial(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    const std::optional<QColor> chosen = Services::colorDialog().choose(initial);
+    if (!chosen) {
+        if (CancelError)
+            throw AutomationError(ErrNo::DialogCancelled);
+        return;
+    }
+    Color = chosen->red() + 256 * chosen->green() + 65536 * chosen->blue();
+}

@@ -23,8 +23,12 @@ public:
     qint32 FilterIndex = 0;
     QString InitDir;
 
+    // A colour as red + 256 x green + 65536 x blue; ShowColor starts from it and leaves the choice in it.
+    qint32 Color = 0;
+
     void ShowOpen();
     void ShowSave();
+    void ShowColor();
 
     // The filter in Qt's form: "Text files (*.txt);;All files (*)".
     static QString qtFilter(const QString &filter);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -117,14 +118,26 @@ public:
     }
 };
 
+class QtColorDialog final : public ColorDialogService {
+public:
+    std::optional<QColor> choose(const QColor &initial) override {
+        const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow());
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    }
+};
+
 QtMessageBox g_qtMessageBox;
 QtFileDialog g_qtFileDialog;
 QtClipboard g_qtClipboard;
 QtProcess g_qtProcess;
+QtColorDialog g_qtColorDialog;
 MessageBoxService *g_messageBox = &g_qtMessageBox;
 FileDialogService *g_fileDialog = &g_qtFileDialog;
 ClipboardService *g_clipboard = &g_qtClipboard;
 ProcessService *g_process = &g_qtProcess;
+ColorDialogService *g_colorDialog = &g_qtColorDialog;
 
 int g_screenPointer = 0;
 
@@ -179,6 +192,9 @@ ClipboardService &clipboard() {
 ProcessService &process() {
     return *g_process;
 }
+ColorDialogService &colorDialog() {
+    return *g_colorDialog;
+}
 void setMessageBox(MessageBoxService *service) {
     g_messageBox = service ? service : &g_qtMessageBox;
 }
@@ -191,11 +207,15 @@ void setClipboard(ClipboardService *service) {
 void setProcess(ProcessService *service) {
     g_process = service ? service : &g_qtProcess;
 }
+void setColorDialog(ColorDialogService *service) {
+    g_colorDialog = service ? service : &g_qtColorDialog;
+}
 void reset() {
     g_messageBox = &g_qtMessageBox;
     g_fileDialog = &g_qtFileDialog;
     g_clipboard = &g_qtClipboard;
     g_process = &g_qtProcess;
+    g_colorDialog = &g_qtColorDialog;
 }
 } // namespace Services
 

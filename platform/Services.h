@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -64,6 +67,13 @@ public:
     virtual QString text() const = 0;
 };
 
+class ColorDialogService {
+public:
+    virtual ~ColorDialogService() = default;
+    // The chosen colour, or none when the user cancels.
+    virtual std::optional<QColor> choose(const QColor &initial) = 0;
+};
+
 class ProcessService {
 public:
     virtual ~ProcessService() = default;
@@ -79,10 +89,12 @@ MessageBoxService &messageBox();
 FileDialogService &fileDialog();
 ClipboardService &clipboard();
 ProcessService &process();
+ColorDialogService &colorDialog();
 void setMessageBox(MessageBoxService *service);
 void setFileDialog(FileDialogService *service);
 void setClipboard(ClipboardService *service);
 void setProcess(ProcessService *service);
+void setColorDialog(ColorDialogService *service);
 void reset();
 } // namespace Services
 

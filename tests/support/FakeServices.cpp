@@ -54,3 +54,11 @@ bool FakeProcess::startDetached(const QString &program, const QStringList &argum
     started.append({program, arguments});
     return succeed;
 }
+
+FakeColorDialog::FakeColorDialog() { Services::setColorDialog(this); }
+FakeColorDialog::~FakeColorDialog() { Services::setColorDialog(nullptr); }
+
+std::optional<QColor> FakeColorDialog::choose(const QColor &initial) {
+    initials.append(initial);
+    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+}

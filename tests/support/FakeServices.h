@@ -59,3 +59,14 @@ public:
     QList<Started> started;
     bool succeed = true;
 };
+
+// Colour dialogs a test answers: each answer in turn, none meaning Cancel.
+class FakeColorDialog : public ColorDialogService {
+public:
+    FakeColorDialog();
+    ~FakeColorDialog() override;
+    std::optional<QColor> choose(const QColor &initial) override;
+
+    QList<QColor> initials;
+    QList<std::optional<QColor>> answers;
+};

@@ -222,6 +222,11 @@ const QList<CommandRow> &ImageCommandTable() {
         rows += DrawCommandRows();
         rows += ChessboardCommandRows();
         rows += CameraCommandRows();
+        rows += GeneralAnswerRows();
+        rows += EditFilterMaskAnswerRows();
+        rows += DrawContoursBlobAnswerRows();
+        rows += HistogramMatchingQVADAnswerRows();
+        rows += CalMiscVideoAnswerRows();
         return rows;
     }();
     return table;

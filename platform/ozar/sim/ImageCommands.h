@@ -92,6 +92,12 @@ QList<CommandRow> GeneralCommandRows(); // General, Edit, Filter, Mask, Histogra
 QList<CommandRow> DrawCommandRows();    // the Draw family and DrawChessboardCorners
 QList<CommandRow> ChessboardCommandRows();
 QList<CommandRow> CameraCommandRows(); // Video family and the camera-settings commands
+// The answers of the remaining catalogue commands, family by family (answers/).
+QList<CommandRow> GeneralAnswerRows();
+QList<CommandRow> EditFilterMaskAnswerRows();
+QList<CommandRow> DrawContoursBlobAnswerRows();
+QList<CommandRow> HistogramMatchingQVADAnswerRows();
+QList<CommandRow> CalMiscVideoAnswerRows();
 
 // The table, built once from the families' rows.
 const QList<CommandRow> &ImageCommandTable();
