@@ -7,6 +7,7 @@
 #include "app/frmScript.h"
 #include "app/imgToolBar.h"
 #include "core/modLocale.h"
+#include "imagewin/frmImage.h"
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
 #include "platform/Services.h"
@@ -60,7 +61,7 @@ struct MenuItem {
 constexpr int kFileLater[] = {3, 4};
 constexpr int kViewLater[] = {6};
 constexpr int kToolLater[] = {0, 2, 3, 4, 6, 7};
-constexpr int kButtonsLater[] = {3, 13, 14, 15, 16, 17, 18};
+constexpr int kButtonsLater[] = {13, 14, 15, 16, 17, 18};
 
 bool isTextBox(QWidget *w) {
     if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
@@ -107,6 +108,8 @@ frmMDI::frmMDI() : QMainWindow(nullptr), Form(this, QStringLiteral("frmMDI")) {
 
 frmMDI::~frmMDI() {
     SetScriptViewerLink(nullptr);
+    if (Frame() == this)
+        SetFrameLink(nullptr);
     if (g_oLogMsg && g_oLogMsg->outputTextBox() == txtLog)
         g_oLogMsg->OutputTextBox(nullptr);
 }
@@ -282,6 +285,8 @@ void frmMDI::buildToolbar() {
             txtID = new QLineEdit(QStringLiteral("0"), holder);
             txtID->setObjectName(QStringLiteral("txtID"));
             txtID->setAlignment(Qt::AlignRight);
+            // Enter in the box runs Go; the key still reaches the box.
+            connect(txtID, &QLineEdit::returnPressed, this, [this] { tbrMain_ButtonClick(3); });
             layout->addWidget(lblID);
             layout->addWidget(txtID, 1);
             action = tbrMain->addWidget(holder);
@@ -319,6 +324,9 @@ void frmMDI::buildPanes() {
     picVBar->installEventFilter(this);
     mdiArea = new QMdiArea(m_central);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // Child windows larger than the area can be scrolled to.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     const QColor titleBack = palette().color(QPalette::Highlight);
     const QColor titleText = palette().color(QPalette::HighlightedText);
@@ -335,6 +343,7 @@ void frmMDI::buildPanes() {
     treeImage = new QTreeWidget(picFrame);
     treeImage->setObjectName(QStringLiteral("treeImage"));
     treeImage->setHeaderHidden(true);
+    connect(treeImage, &QTreeWidget::itemDoubleClicked, this, [this] { OpenRequest(); });
     treeImage->setColumnCount(1);
     picHBar = new QWidget(picFrame);
     picHBar->setObjectName(QStringLiteral("picHBar"));
@@ -388,6 +397,7 @@ void frmMDI::Initialize() {
     g_oLogMsg->m_bEnable = true;
     SetScriptViewerLink(this);
     SetFrameWindow(this);
+    SetFrameLink(this);
 }
 
 void frmMDI::addImageNode(QTreeWidgetItem *parent, qint32 id, const std::shared_ptr<OzarFile> &temp) {
@@ -690,7 +700,8 @@ void frmMDI::mnuViewItem_Click(int index) {
         if (!viewer) {
             viewer = new frmMsgEvent;
             // A sizable tool window without minimise and maximise buttons.
-            addChild(viewer, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+            addChild(viewer,
+                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
             viewer->Load();
         }
         showChild(viewer);
@@ -862,6 +873,9 @@ void frmMDI::tbrMain_ButtonClick(int number) {
     // A command started from the toolbar ends silently on any failure.
     try {
         switch (number) {
+        case 3:
+            Go();
+            break;
         case 5:
             mnuEditItem_Click(3);
             break;
@@ -916,8 +930,19 @@ void frmMDI::tbrMain_ButtonClick(int number) {
 void frmMDI::timReflesh_Timer() {
     g_oEditTarget = nullptr;
     QWidget *focus = QApplication::focusWidget();
-    if (focus && isTextBox(focus))
+    if (focus && isTextBox(focus)) {
         g_oEditTarget = focus;
+    } else if (focus) {
+        // A property grid gives its open text editor.
+        for (QWidget *w = focus; w; w = w->parentWidget()) {
+            if (auto *grid = qobject_cast<uctlPropertyGrid *>(w)) {
+                if (auto *editor = qobject_cast<QLineEdit *>(grid->CurrentEditControl());
+                    editor && editor->isVisible())
+                    g_oEditTarget = editor;
+                break;
+            }
+        }
+    }
     RefreshTlbar();
     RefreshMenuBar();
 }
@@ -966,6 +991,59 @@ void frmMDI::logPaneMouseDown(QMouseEvent *event) {
     mnuEditItem[5]->setEnabled(!txtLog->isReadOnly());
     txtLog->setFocus();
     mnuEdit->popup(event->globalPosition().toPoint());
+}
+
+// --- Object tree requests --------------------------------------------------------------------------------
+
+void frmMDI::Go() {
+    const double number = Variant(txtID->text()).toR8();
+    const qint32 id = number == 0 ? m_lDefaultID : Variant(number).toI4();
+    QTreeWidgetItem *item = m_nodes.value(ResStrFormat(Variant(qint32(1086)), {Variant(id)}));
+    if (!item)
+        throw AutomationError(ErrNo::ElementNotFound);
+    treeImage->setCurrentItem(item);
+    OpenRequest();
+}
+
+void frmMDI::OpenRequest() {
+    frmImage *image = nullptr;
+    try {
+        QTreeWidgetItem *item = treeImage->currentItem();
+        if (!item || !item->data(0, Qt::UserRole).isValid())
+            return;
+        const qint32 id = item->data(0, Qt::UserRole).toInt();
+        for (Form *form : Forms::Loaded()) {
+            if (form->formName() == QLatin1String("frmImage") && static_cast<frmImage *>(form)->m_lID == id) {
+                BringWindowTop(form->formWidget());
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(form->frameWidget()))
+                    mdiArea->setActiveSubWindow(sub);
+                return;
+            }
+        }
+        image = new frmImage;
+        image->m_lID = id;
+        // An MDI child without a maximise button.
+        addChild(image, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint);
+        image->Load();
+        showChild(image);
+    } catch (...) {
+        g_oLogMsg->WriteErrorLogMsg();
+        // A window whose opening failed is released, with the provider file it added, so the ID opens
+        // again.
+        if (image)
+            Forms::Unload(image, vbFormCode);
+    }
+}
+
+void frmMDI::SetHelpString(qint32 lImageID, const QString &strHelp) {
+    QTreeWidgetItem *item = m_nodes.value(ResStrFormat(Variant(qint32(1086)), {Variant(lImageID)}));
+    if (!item)
+        throw AutomationError(ErrNo::ElementNotFound);
+    const QString help = strHelp.trimmed();
+    item->setText(0, help.isEmpty() ? QString::number(lImageID)
+                                    : QString::number(lImageID) + QStringLiteral(" - ") + help);
 }
 
 // --- Script viewer -------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/FramePanes.h"
 #include "core/Forms.h"
+#include "core/FrameLink.h"
 #include "core/modMain.h"
 #include "platform/CommonDialog.h"
 #include "platform/Variant.h"
@@ -27,7 +28,7 @@ class frmScript;
 
 // The system's one multi-document window: menus, toolbar, the object tree of image IDs, the log pane,
 // the status bar and the child windows. Its load makes the connection to the engine.
-class frmMDI : public QMainWindow, public Form, public ScriptViewerLink {
+class frmMDI : public QMainWindow, public Form, public ScriptViewerLink, public FrameLink {
     Q_OBJECT
 public:
     frmMDI();
@@ -75,6 +76,17 @@ public:
     // Twips of the frame used by the pane rules.
     int outerHeightTwips() const;
     int statusBarHeightTwips() const;
+
+    // --- Object tree requests -------------------------------------------------------------------------
+    // Go: the ID box's number (0 for the default image) selects its node and opens it; silent on
+    // any failure.
+    void Go();
+    // Opens the image window of the selected node, or brings the one open for its ID to the top; a
+    // failure is written to the log.
+    void OpenRequest();
+    qint32 ImgMax() const override { return m_lImgMax; }
+    qint32 ImgDbMax() const override { return m_lImgDbMax; }
+    void SetHelpString(qint32 lImageID, const QString &strHelp) override;
 
     // --- Script viewer -------------------------------------------------------------------------------
     // The viewer, loaded hidden on its first reference.

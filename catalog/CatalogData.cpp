@@ -6,14 +6,16 @@ namespace catalog {
 
 std::span<const Family> Families() {
     static const std::array<Family, 13> families = {
-        GeneralFamily(),   EditFamily(),     FilterFamily(), MaskFamily(),        DrawFamily(),
-        ContoursFamily(),  BlobFamily(),     HistogramFamily(), MatchingFamily(), QVADFamily(),
-        CalibrationFamily(), MiscFamily(),   VideoFamily(),
+        GeneralFamily(),     EditFamily(), FilterFamily(),    MaskFamily(),     DrawFamily(),
+        ContoursFamily(),    BlobFamily(), HistogramFamily(), MatchingFamily(), QVADFamily(),
+        CalibrationFamily(), MiscFamily(), VideoFamily(),
     };
     return families;
 }
 
-const Family &FamilyOfTab(int tab) { return Families()[size_t(tab - 1)]; }
+const Family &FamilyOfTab(int tab) {
+    return Families()[size_t(tab - 1)];
+}
 
 const CommandEntry *FindCommand(qint32 code) {
     const int tab = code / 100;

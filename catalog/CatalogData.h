@@ -27,15 +27,33 @@ struct Default {
     double number = 0;
 };
 
-constexpr Default none() { return {Default::None, 0}; }
-constexpr Default i16(int v) { return {Default::Int16, double(v)}; }
-constexpr Default i32(qint32 v) { return {Default::Int32, double(v)}; }
-constexpr Default real(double v) { return {Default::Real, v}; }
-constexpr Default boolean(bool v) { return {Default::Boolean, v ? 1.0 : 0.0}; }
-constexpr Default emptyText() { return {Default::EmptyText, 0}; }
-constexpr Default textId(qint32 id) { return {Default::TextId, double(id)}; }
-constexpr Default work(int plus = 0) { return {Default::WorkImage, double(plus)}; }
-constexpr Default pointZeros() { return {Default::PointZeros, 0}; }
+constexpr Default none() {
+    return {Default::None, 0};
+}
+constexpr Default i16(int v) {
+    return {Default::Int16, double(v)};
+}
+constexpr Default i32(qint32 v) {
+    return {Default::Int32, double(v)};
+}
+constexpr Default real(double v) {
+    return {Default::Real, v};
+}
+constexpr Default boolean(bool v) {
+    return {Default::Boolean, v ? 1.0 : 0.0};
+}
+constexpr Default emptyText() {
+    return {Default::EmptyText, 0};
+}
+constexpr Default textId(qint32 id) {
+    return {Default::TextId, double(id)};
+}
+constexpr Default work(int plus = 0) {
+    return {Default::WorkImage, double(plus)};
+}
+constexpr Default pointZeros() {
+    return {Default::PointZeros, 0};
+}
 
 // The entries of a choice row (TypeID 7): the texts of ids first..last, or a fixed list of texts.
 struct Choices {
@@ -45,7 +63,9 @@ struct Choices {
     bool any() const { return last >= first || !literal.empty(); }
 };
 
-constexpr Choices ids(qint32 first, qint32 last) { return {first, last, {}}; }
+constexpr Choices ids(qint32 first, qint32 last) {
+    return {first, last, {}};
+}
 
 // The custom editor of a TypeID 9 row: Contents = Array(kind) or, for a slider, Array(2, min, max).
 struct Editor {
@@ -60,7 +80,9 @@ constexpr Editor ceWorldRobotPair{3};
 constexpr Editor ceRobotPose{4};
 constexpr Editor cePointPair{5};
 constexpr Editor cePoint{6};
-constexpr Editor ceSlider(qint16 min, qint16 max) { return {2, min, max}; }
+constexpr Editor ceSlider(qint16 min, qint16 max) {
+    return {2, min, max};
+}
 
 // One parameter row; rows of one command follow each other in display order.
 struct ParamRow {

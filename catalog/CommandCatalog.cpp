@@ -17,7 +17,8 @@ void CommandCollection::Add(const RecordPtr &record, const QString &key) {
 CommandCollection::RecordPtr CommandCollection::Item(const QString &key) const {
     const auto it = m_records.constFind(key);
     if (it == m_records.constEnd())
-        throw AutomationError(ErrNo::InvalidProcedureCall, QStringLiteral("No command record \"%1\"").arg(key));
+        throw AutomationError(ErrNo::InvalidProcedureCall,
+                              QStringLiteral("No command record \"%1\"").arg(key));
     return *it;
 }
 
@@ -82,8 +83,11 @@ void BuildFamily(const Family &family, CommandCollection &commands, qint32 workI
             if (!record->Params)
                 record->Params = std::make_shared<clsPropertyGridItems>();
             const std::optional<Variant> value =
-                row.value.kind == Default::None ? std::nullopt : std::optional<Variant>(defaultValue(row.value, workImageId));
-            record->Params->Add(captionOf(row.captionId, row.numbered), row.typeId, value, QString(), contentsOf(row));
+                row.value.kind == Default::None
+                    ? std::nullopt
+                    : std::optional<Variant>(defaultValue(row.value, workImageId));
+            record->Params->Add(captionOf(row.captionId, row.numbered), row.typeId, value, QString(),
+                                contentsOf(row));
         }
         for (const ResultRow &row : family.results) {
             if (row.code != entry.code)
@@ -91,26 +95,53 @@ void BuildFamily(const Family &family, CommandCollection &commands, qint32 workI
             if (!record->Returns)
                 record->Returns = std::make_shared<clsPropertyGridItems>();
             const std::optional<Variant> value =
-                row.valueTextId ? std::optional<Variant>(Variant(ResStr(Variant(row.valueTextId)))) : std::nullopt;
+                row.valueTextId ? std::optional<Variant>(Variant(ResStr(Variant(row.valueTextId))))
+                                : std::nullopt;
             record->Returns->Add(ResStr(Variant(row.captionId)), 1, value, QString());
         }
         commands.Add(record, QString::number(entry.code));
     }
 }
 
-void BuildGeneralCommands(CommandCollection &c, qint32 w) { BuildFamily(GeneralFamily(), c, w); }
-void BuildEditCommands(CommandCollection &c, qint32 w) { BuildFamily(EditFamily(), c, w); }
-void BuildFilterCommands(CommandCollection &c, qint32 w) { BuildFamily(FilterFamily(), c, w); }
-void BuildMaskCommands(CommandCollection &c, qint32 w) { BuildFamily(MaskFamily(), c, w); }
-void BuildDrawCommands(CommandCollection &c, qint32 w) { BuildFamily(DrawFamily(), c, w); }
-void BuildContoursCommands(CommandCollection &c, qint32 w) { BuildFamily(ContoursFamily(), c, w); }
-void BuildBlobCommands(CommandCollection &c, qint32 w) { BuildFamily(BlobFamily(), c, w); }
-void BuildHistogramCommands(CommandCollection &c, qint32 w) { BuildFamily(HistogramFamily(), c, w); }
-void BuildMatchingCommands(CommandCollection &c, qint32 w) { BuildFamily(MatchingFamily(), c, w); }
-void BuildQVADCommands(CommandCollection &c, qint32 w) { BuildFamily(QVADFamily(), c, w); }
-void BuildCalibrationCommands(CommandCollection &c, qint32 w) { BuildFamily(CalibrationFamily(), c, w); }
-void BuildMiscCommands(CommandCollection &c, qint32 w) { BuildFamily(MiscFamily(), c, w); }
-void BuildVideoCommands(CommandCollection &c, qint32 w) { BuildFamily(VideoFamily(), c, w); }
+void BuildGeneralCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(GeneralFamily(), c, w);
+}
+void BuildEditCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(EditFamily(), c, w);
+}
+void BuildFilterCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(FilterFamily(), c, w);
+}
+void BuildMaskCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(MaskFamily(), c, w);
+}
+void BuildDrawCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(DrawFamily(), c, w);
+}
+void BuildContoursCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(ContoursFamily(), c, w);
+}
+void BuildBlobCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(BlobFamily(), c, w);
+}
+void BuildHistogramCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(HistogramFamily(), c, w);
+}
+void BuildMatchingCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(MatchingFamily(), c, w);
+}
+void BuildQVADCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(QVADFamily(), c, w);
+}
+void BuildCalibrationCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(CalibrationFamily(), c, w);
+}
+void BuildMiscCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(MiscFamily(), c, w);
+}
+void BuildVideoCommands(CommandCollection &c, qint32 w) {
+    BuildFamily(VideoFamily(), c, w);
+}
 
 void BuildCommandCatalog(CommandCollection &c, qint32 w) {
     BuildGeneralCommands(c, w);
@@ -151,7 +182,8 @@ qint32 CommandCodeOf(int tab, const QString &name) {
 }
 
 bool IsDrawableCommand(qint32 code) {
-    static constexpr qint32 codes[] = {101, 107, 603, 605, 704, 705, 706, 900, 901, 903, 904, 1007, 1009, 1200, 1204, 1205};
+    static constexpr qint32 codes[] = {101, 107, 603, 605,  704,  705,  706,  900,
+                                       901, 903, 904, 1007, 1009, 1200, 1204, 1205};
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
@@ -163,7 +195,8 @@ bool IsCopyDisabledCommand(qint32 code) {
 
 const GrowableList *FindGrowableList(qint32 code) {
     static constexpr GrowableList lists[] = {
-        {1003, 1, 2983, 6}, {1004, 1, 2983, 6}, {1112, 1, 2784, 3}, {1123, 7, 2847, 4}, {1212, 0, 2920, 5}, {1213, 4, 2983, 6},
+        {1003, 1, 2983, 6}, {1004, 1, 2983, 6}, {1112, 1, 2784, 3},
+        {1123, 7, 2847, 4}, {1212, 0, 2920, 5}, {1213, 4, 2983, 6},
     };
     for (const GrowableList &list : lists) {
         if (list.code == code)

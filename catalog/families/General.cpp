@@ -5,10 +5,10 @@ namespace catalog {
 namespace {
 
 constexpr CommandEntry kCommands[] = {
-    {100, "SetROI"},      {101, "GetROI"},       {102, "ResetROI"},     {103, "PutColor"},
-    {104, "GetColor"},    {105, "ImageSize"},    {106, "SearchPoint"},  {107, "Trim"},
-    {108, "Distance"},    {109, "InnerProduct"}, {110, "OuterProduct"}, {111, "IsColor"},
-    {112, "IsEmpty"},     {113, "IsUpdated"},    {114, "ClearUpdated"}, {115, "PutHelp"},
+    {100, "SetROI"},   {101, "GetROI"},       {102, "ResetROI"},     {103, "PutColor"},
+    {104, "GetColor"}, {105, "ImageSize"},    {106, "SearchPoint"},  {107, "Trim"},
+    {108, "Distance"}, {109, "InnerProduct"}, {110, "OuterProduct"}, {111, "IsColor"},
+    {112, "IsEmpty"},  {113, "IsUpdated"},    {114, "ClearUpdated"}, {115, "PutHelp"},
 };
 
 constexpr ParamRow kParams[] = {

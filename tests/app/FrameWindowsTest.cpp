@@ -2,7 +2,7 @@
 #include "app/frmAddons.h"
 #include "app/frmMDI.h"
 #include "app/frmMsgEvent.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/FrameFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,18 +20,10 @@
 
 namespace {
 
-class FrameWindows : public AppFixture {
+class FrameWindows : public FrameFixture {
 protected:
     frmMDI *loadFrame(bool local = true) {
-        startServices();
-        g_bLocal = local;
-        g_strServer = local ? QString() : QStringLiteral("10.0.0.2");
-        auto *frame = new frmMDI;
-        frame->Initialize();
-        frame->Load();
-        g_strAppTitle = frame->windowTitle();
-        frame->show();
-        return frame;
+        return load(local, local ? QString() : QStringLiteral("10.0.0.2"));
     }
     void writeFile(const QString &name, const QByteArray &bytes) {
         QFile f(file(name));

@@ -81,8 +81,9 @@ TEST_F(CatalogData, EveryTextExistsAndCaptionsDifferWithinARowSet) {
             for (const ParamRow &row : f.params) {
                 if (row.code != c.code)
                     continue;
-                const QString caption = row.numbered ? ResStrFormat(Variant(row.captionId), {Variant(qint32(row.numbered))})
-                                                     : ResStr(Variant(row.captionId));
+                const QString caption =
+                    row.numbered ? ResStrFormat(Variant(row.captionId), {Variant(qint32(row.numbered))})
+                                 : ResStr(Variant(row.captionId));
                 EXPECT_FALSE(caption.isEmpty()) << "caption " << row.captionId;
                 EXPECT_FALSE(params.contains(caption.toLower())) << "caption " << row.captionId << " repeats";
                 params.insert(caption.toLower());
@@ -98,7 +99,8 @@ TEST_F(CatalogData, EveryTextExistsAndCaptionsDifferWithinARowSet) {
                     continue;
                 const QString caption = ResStr(Variant(row.captionId));
                 EXPECT_FALSE(caption.isEmpty()) << "result caption " << row.captionId;
-                EXPECT_FALSE(results.contains(caption.toLower())) << "result caption " << row.captionId << " repeats";
+                EXPECT_FALSE(results.contains(caption.toLower()))
+                    << "result caption " << row.captionId << " repeats";
                 results.insert(caption.toLower());
             }
         }

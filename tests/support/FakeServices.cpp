@@ -55,8 +55,12 @@ bool FakeProcess::startDetached(const QString &program, const QStringList &argum
     return succeed;
 }
 
-FakeColorDialog::FakeColorDialog() { Services::setColorDialog(this); }
-FakeColorDialog::~FakeColorDialog() { Services::setColorDialog(nullptr); }
+FakeColorDialog::FakeColorDialog() {
+    Services::setColorDialog(this);
+}
+FakeColorDialog::~FakeColorDialog() {
+    Services::setColorDialog(nullptr);
+}
 
 std::optional<QColor> FakeColorDialog::choose(const QColor &initial) {
     initials.append(initial);

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "catalog/CommandCatalog.h"
+#include "core/Forms.h"
+#include "imagewin/ImageLayout.h"
+#include "platform/CommonDialog.h"
+#include "platform/ozar/Ozar.h"
+#include "propgrid/uctlPropertyGrid.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTabBar;
+class QTimer;
+
+// The child window of one image memory: its picture, the command catalogue with its two grids, and
+// the tool buttons. It is bound to the provider file "img_" + ID while it is open.
+class frmImage : public QWidget, public Form {
+    Q_OBJECT
+public:
+    using ItemPtr = std::shared_ptr<clsPropertyGridItem>;
+
+    explicit frmImage(QWidget *parent = nullptr);
+    ~frmImage() override;
+
+    // --- Public state --------------------------------------------------------------------------------
+    std::shared_ptr<OzarFile> m_ImageFile;
+    std::shared_ptr<OzarFile> m_ImageScreen;
+    qint32 m_lID = 0;
+    double m_dateLastModify = 0;
+    double m_dateLastResults = 0;
+
+    // --- Opening and closing ---------------------------------------------------------------------------
+    // The opening steps; a failure passes to the opener.
+    void Load();
+    bool QueryUnload(UnloadMode mode) override;
+
+    // --- Catalogue and command selection ---------------------------------------------------------------
+    CommandCollection &commands() { return m_colCommands; }
+    qint32 m_lCmdCode = 0;
+    qint32 workImageId() const { return m_lWorkImageID; }
+    void AssignCommandCodes();
+    void SelectCommand(bool bShowOnlyThis);
+    void EnableCommandSelect(bool bEnabled);
+    void UpdateCopyParamButton();
+    // The selected tab's number, 1 to 13, as the design numbers the tabs.
+    int selectedTab() const;
+    // Selects a command as the user does: its tab, then its list entry.
+    void chooseCommand(qint32 code);
+
+    // --- Selection ---------------------------------------------------------------------------------------
+    qint32 m_lSelShape = 0;
+    qint32 m_lSelStartX = 0;
+    qint32 m_lSelStartY = 0;
+    qint32 m_lSelEndX = 0;
+    qint32 m_lSelEndY = 0;
+    void ParametersToSelection();
+    void SelectionToParameters();
+
+    // --- Parameter grid handlers ---------------------------------------------------------------------------
+    void upgParameter_FormatText(ItemPtr &PropertyItem, QString &Text);
+    void upgParameter_CustomEditClick(bool &Commit, QString &NewString);
+    void upgParameter_Commit(ItemPtr &PropertyItem);
+    void upgResult_EnterCell();
+    void chkDrawResult_Click();
+
+    // --- Layout --------------------------------------------------------------------------------------------
+    ImageLayout layout;
+    void Form_Resize();
+    void cmdEffect_Click();
+
+    // --- Controls, named as the window names them
+    // -------------------------------------------------------------
+    QFrame *picFrame;
+    QWidget *picImage;
+    QScrollBar *hsbImage;
+    QScrollBar *vsbImage;
+    QPushButton *cmdCapture;
+    QPushButton *chkToMain;
+    QPushButton *cmdEffect;
+    QFrame *fraExec;
+    QTabBar *tabExecute;
+    std::array<QComboBox *, 14> cmbExeCmd{}; // 1 to 13
+    uctlPropertyGrid *upgParameter;
+    uctlPropertyGrid *upgResult;
+    QPushButton *cmdExec;
+    QPushButton *cmdCancel;
+    QCheckBox *chkRepeat;
+    QCheckBox *chkDrawResult;
+    QPushButton *cmdCopyParam;
+    QPushButton *cmdCopy;
+    QPushButton *cmdClear;
+    QPushButton *cmdPutRCValue;
+    QLabel *lblResult;
+    QLabel *Label1[3];
+    QPushButton *cmdHist;
+    QPushButton *cmdClearImage;
+    QPushButton *cmdSaveImage;
+    QPushButton *cmdLoadImage;
+    QTimer *timRefresh;
+    CommonDialog dlgCommon;
+
+    // The sub-window that holds it (its outer size), or the window itself.
+    QWidget *outerWindow() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyLayout();
+    // The origin of the file's region of interest; (0, 0) without one.
+    QPoint roiOrigin();
+    // The command code of a tab strip position, and back: tab 13 may be removed.
+    int tabOfIndex(int index) const;
+    int indexOfTab(int tab) const;
+
+    qint32 m_lWorkImageID = 0;
+    QString m_strImgName;
+    QString m_strLogPrefix;
+    CommandCollection m_colCommands;
+    bool m_bRepeat = false;
+    bool m_bCameraImage = false;
+    bool m_bCanCapture = false;
+    bool m_assigning = false;
+};
