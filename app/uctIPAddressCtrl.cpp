@@ -53,6 +53,14 @@ uctIPAddressCtrl::uctIPAddressCtrl(QWidget *parent) : QWidget(parent), m_address
     SetIPAddress(127, 0, 0, 1);
 }
 
+uctIPAddressCtrl::~uctIPAddressCtrl() {
+    // A field that loses the focus while the control goes would call back into it.
+    for (QLineEdit *edit : m_fields) {
+        edit->removeEventFilter(this);
+        edit->disconnect(this);
+    }
+}
+
 quint32 uctIPAddressCtrl::PackAddress(quint8 byFirst, quint8 bySecond, quint8 byThird, quint8 byFourth) {
     return (quint32(byFirst) << 24) | (quint32(bySecond) << 16) | (quint32(byThird) << 8) | quint32(byFourth);
 }

@@ -14,6 +14,7 @@ class uctIPAddressCtrl : public QWidget {
     Q_OBJECT
 public:
     explicit uctIPAddressCtrl(QWidget *parent = nullptr);
+    ~uctIPAddressCtrl() override;
 
     void Clear();
     bool IsBlank() const;
