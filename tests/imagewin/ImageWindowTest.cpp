@@ -438,6 +438,30 @@ TEST_F(ImageWindow, EachGeneralCommandShowsItsOwnRows) {
     EXPECT_EQ(texts(w->upgParameter), QStringList{QString()});
 }
 
+TEST_F(ImageWindow, EveryOfferedCommandOfEveryTabCanBeSelected) {
+    frmMDI *f = loadLocal();
+    frmImage *w = open(f, 5); // a camera image offers all thirteen tabs
+    ASSERT_NE(w, nullptr);
+    int selected = 0;
+    for (int tab = 1; tab <= 13; ++tab) {
+        w->tabExecute->setCurrentIndex(tab - 1);
+        QComboBox *list = w->cmbExeCmd[size_t(tab)];
+        for (int i = 0; i < list->count(); ++i) {
+            list->setCurrentIndex(i);
+            const qint32 code = list->itemData(i).toInt();
+            ASSERT_EQ(w->m_lCmdCode, code) << list->itemText(i).toStdString();
+            const auto record = w->commands().Item(code);
+            EXPECT_EQ(w->upgParameter->GridControl()->rows(), record->Params ? record->Params->Count() : 0)
+                << code;
+            EXPECT_EQ(w->upgResult->GridControl()->rows(), record->Returns ? record->Returns->Count() : 0)
+                << code;
+            EXPECT_EQ(list->toolTip(), record->CmdHlp) << code;
+            ++selected;
+        }
+    }
+    EXPECT_EQ(selected, 158 - 11);
+}
+
 TEST_F(ImageWindow, DrawingAndCopyingFollowTheSelectedCommand) {
     frmMDI *f = loadLocal();
     frmImage *w = open(f, 5);
