@@ -462,15 +462,17 @@ TEST_F(CalMiscVideoTexts, ResultCaptionsMatchTheirPatterns) {
     Expect e2026{2026, {}, {T(2039), T(2126), T(2027), T(2125), T(2771)}};
     Expect e2027{2027, {T(2039), T(2126), T(2027)}, {T(2125), T(2771)}};
     Expect e2029{2029, {}, {T(2037), T(2888)}};
-    Expect e2032{2032, {}, {T(2039)}};
+    Expect e2032{2032, {}, {T(2039), T(2597), T(2606), T(2647), T(2663), T(2678)}};
+    Expect e20054{20054, {}, {T(2039), T(20053)}};
     for (int n : numbers) {
         e2026.match << entry(2040, n) << T(2127) + QString::number(n);
         e2029.match << entry(2038, n);
         e2032.match << entry(2040, n);
+        e20054.match << entry(2040, n);
     }
     for (qint32 id = 2905; id <= 2908; ++id)
         e2026.match << T(id);
-    cases << e2026 << e2027 << e2029 << e2032;
+    cases << e2026 << e2027 << e2029 << e2032 << e20054;
 
     for (const Expect &c : cases) {
         const QString pattern = T(c.pattern);
