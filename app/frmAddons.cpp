@@ -4,7 +4,6 @@
 #include "core/modMain.h"
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
-#include "platform/Services.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -123,11 +122,7 @@ void frmAddons::reported(const std::function<void()> &work) {
     try {
         work();
     } catch (...) {
-        const AutomationError e = currentAutomationError();
-        Services::messageBox().show(QStringLiteral("ERROR 0x") +
-                                        QString::number(quint32(e.number()), 16).toUpper() +
-                                        QStringLiteral(" : ") + e.description(),
-                                    MsgBox::OKOnly | MsgBox::Exclamation, g_strAppTitle);
+        ShowCommandError(currentAutomationError());
     }
 }
 

@@ -4,7 +4,6 @@
 #include "core/modMain.h"
 #include "core/modSettings.h"
 #include "platform/AutomationError.h"
-#include "platform/Services.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,11 +27,7 @@ void loadStep(Step step) {
     try {
         step();
     } catch (...) {
-        const AutomationError e = currentAutomationError();
-        Services::messageBox().show(QStringLiteral("ERROR ") +
-                                        QString::number(quint32(e.number()), 16).toUpper() +
-                                        QStringLiteral(" : ") + e.description(),
-                                    MsgBox::OKOnly, QString());
+        ShowStepError(currentAutomationError());
     }
 }
 

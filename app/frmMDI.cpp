@@ -593,11 +593,7 @@ void frmMDI::menuCommand(const std::function<void()> &command) {
     try {
         command();
     } catch (...) {
-        const AutomationError e = currentAutomationError();
-        Services::messageBox().show(QStringLiteral("ERROR 0x") +
-                                        QString::number(quint32(e.number()), 16).toUpper() +
-                                        QStringLiteral(" : ") + e.description(),
-                                    MsgBox::OKOnly | MsgBox::Exclamation, g_strAppTitle);
+        ShowCommandError(currentAutomationError());
     }
 }
 

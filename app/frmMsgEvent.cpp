@@ -3,7 +3,6 @@
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "platform/AutomationError.h"
-#include "platform/Services.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -108,11 +107,7 @@ void frmMsgEvent::ozarCtrl_OnMessage(const std::shared_ptr<OzarMessage> &pIOzarM
                                  QString::number(qint64(std::nearbyint(count / elapsed))) +
                                  QStringLiteral(" eps)"));
     } catch (...) {
-        const AutomationError e = currentAutomationError();
-        Services::messageBox().show(QStringLiteral("ERROR 0x") +
-                                        QString::number(quint32(e.number()), 16).toUpper() +
-                                        QStringLiteral(" : ") + e.description(),
-                                    MsgBox::OKOnly | MsgBox::Exclamation, g_strAppTitle);
+        ShowCommandError(currentAutomationError());
         try {
             m_oEventEnabled->SetValue(Variant(false));
         } catch (...) {

@@ -203,6 +203,24 @@ QString ShowFileDialog(CommonDialog &dlg, qint32 mode, const QString &strFilter,
     }
 }
 
+namespace {
+QString errorNumber(const AutomationError &error) {
+    return QString::number(quint32(error.number()), 16).toUpper();
+}
+} // namespace
+
+void ShowCommandError(const AutomationError &error) {
+    Services::messageBox().show(QStringLiteral("ERROR 0x") + errorNumber(error) + QStringLiteral(" : ") +
+                                    error.description(),
+                                MsgBox::OKOnly | MsgBox::Exclamation, g_strAppTitle);
+}
+
+void ShowStepError(const AutomationError &error) {
+    Services::messageBox().show(QStringLiteral("ERROR ") + errorNumber(error) + QStringLiteral(" : ") +
+                                    error.description(),
+                                MsgBox::OKOnly, QString());
+}
+
 bool SaveTextFile(const QString &strPath, const QString &strText) {
     QWidget *frame = g_frame;
     const int previous = widgetPointer(frame);

@@ -5,6 +5,7 @@
 #include "core/clsLogMsg.h"
 #include "core/clsScriptGen.h"
 #include "core/modSettings.h"
+#include "platform/AutomationError.h"
 #include "platform/CommonDialog.h"
 #include "platform/Variant.h"
 #include "platform/ozar/Ozar.h"
@@ -65,6 +66,13 @@ void EditPaste();
 QString ShowFileDialog(CommonDialog &dlg, qint32 mode, const QString &strFilter, const QString &strTitle,
                        const QString &strDefExt, const QString &strFileName, const QString &strInitDir,
                        qint32 lFlags);
+
+// The box of a failed command: "ERROR 0x", the number in upper-case hexadecimal, " : " and the
+// description, with the exclamation icon and the program's title.
+void ShowCommandError(const AutomationError &error);
+// The plainer box of a failed load step or activation: "ERROR ", the number in hexadecimal, " : " and
+// the description, OK only and no title.
+void ShowStepError(const AutomationError &error);
 
 // Writes the text as UTF-8; on failure shows "Save Failed." and the path and returns false.
 bool SaveTextFile(const QString &strPath, const QString &strText);

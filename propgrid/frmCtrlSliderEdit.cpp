@@ -1,8 +1,8 @@
 #include "propgrid/frmCtrlSliderEdit.h"
 
 #include "core/modLocale.h"
+#include "core/modMain.h"
 #include "platform/AutomationError.h"
-#include "platform/Services.h"
 #include "propgrid/KeyCodes.h"
 #include "propgrid/PropertyGridLayout.h"
 #include "propgrid/uctlPropertyGrid.h"
@@ -171,11 +171,7 @@ void frmCtrlSliderEdit::hideEvent(QHideEvent *event) {
 }
 
 void frmCtrlSliderEdit::showActivationError() {
-    const AutomationError error = currentAutomationError();
-    Services::messageBox().show(QStringLiteral("ERROR ") +
-                                    QString::number(quint32(error.number()), 16).toUpper() +
-                                    QStringLiteral(" : ") + error.description(),
-                                MsgBox::OKOnly, QString());
+    ShowStepError(currentAutomationError());
 }
 
 void frmCtrlSliderEdit::Activate() {

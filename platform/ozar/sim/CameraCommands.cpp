@@ -8,13 +8,6 @@ namespace ozarsim {
 
 namespace {
 
-Variant longArray(std::initializer_list<qint32> values) {
-    QList<Variant> list;
-    for (qint32 v : values)
-        list.append(Variant(v));
-    return Variant(VariantArray::fromList(VT_I4, list));
-}
-
 // The camera named by a parameter that is the ID alone or an array starting with it.
 qint32 cameraOf(CommandContext &ctx, const Variant &param, int minCount, int maxCount) {
     return ParamReader(ctx.command, param, minCount, maxCount).cameraId(ctx.provider, 0);

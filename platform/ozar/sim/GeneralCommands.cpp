@@ -12,14 +12,6 @@ namespace ozarsim {
 
 namespace {
 
-Variant longArray(const QList<qint32> &values) {
-    QList<Variant> list;
-    list.reserve(values.size());
-    for (qint32 v : values)
-        list.append(Variant(v));
-    return Variant(VariantArray::fromList(VT_I4, list));
-}
-
 int channelsOf(const QImage &image) {
     return image.format() == QImage::Format_Grayscale8 ? 1 : 3;
 }

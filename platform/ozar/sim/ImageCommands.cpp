@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include <cmath>
+
 namespace ozarsim {
 
 namespace {
@@ -244,6 +246,32 @@ const CommandRow *FindImageCommand(const QString &name) {
     return it == byName.constEnd() ? nullptr : &ImageCommandTable()[*it];
 }
 
+// --- Answers -------------------------------------------------------------------------------------------
+
+namespace {
+template<typename T>
+Variant typedArray(int vt, const QList<T> &values) {
+    QList<Variant> list;
+    list.reserve(values.size());
+    for (const T &v : values)
+        list.append(Variant(v));
+    return Variant(VariantArray::fromList(vt, list));
+}
+} // namespace
+
+Variant longArray(const QList<qint32> &values) {
+    return typedArray(VT_I4, values);
+}
+Variant realArray(const QList<double> &values) {
+    return typedArray(VT_R8, values);
+}
+Variant singleArray(const QList<double> &values) {
+    return typedArray(VT_R4, values);
+}
+Variant variantArray(const QList<Variant> &values) {
+    return Variant(VariantArray::fromList(VT_VARIANT, values));
+}
+
 // --- Image helpers ----------------------------------------------------------------------------------------
 
 int luminance(int r, int g, int b) {
@@ -339,6 +367,43 @@ QImage decodeBmp(const QByteArray &bytes) {
     if (image.isNull())
         return QImage();
     return image.allGray() ? toGray(image) : toRgb(image);
+}
+
+std::array<double, 7> huInvariants(const CentralMoments &m) {
+    if (m.m00 <= 0)
+        return {};
+    auto eta = [&m](double mu, int order) { return mu / std::pow(m.m00, 1 + order / 2.0); };
+    const double n20 = eta(m.mu20, 2), n02 = eta(m.mu02, 2), n11 = eta(m.mu11, 2);
+    const double n30 = eta(m.mu30, 3), n03 = eta(m.mu03, 3), n21 = eta(m.mu21, 3), n12 = eta(m.mu12, 3);
+    const double s1 = n30 + n12, s2 = n21 + n03, d1 = n30 - 3 * n12, d2 = 3 * n21 - n03;
+    return {
+        n20 + n02,
+        (n20 - n02) * (n20 - n02) + 4 * n11 * n11,
+        d1 * d1 + d2 * d2,
+        s1 * s1 + s2 * s2,
+        d1 * s1 * (s1 * s1 - 3 * s2 * s2) + d2 * s2 * (3 * s1 * s1 - s2 * s2),
+        (n20 - n02) * (s1 * s1 - s2 * s2) + 4 * n11 * s1 * s2,
+        d2 * s1 * (s1 * s1 - 3 * s2 * s2) - d1 * s2 * (3 * s1 * s1 - s2 * s2),
+    };
+}
+
+double shapeDistance(const std::array<double, 7> &a, const std::array<double, 7> &b, int method) {
+    constexpr double eps = 1e-5;
+    double result = 0;
+    for (size_t i = 0; i < 7; ++i) {
+        const double aa = std::abs(a[i]), ab = std::abs(b[i]);
+        if (aa <= eps || ab <= eps)
+            continue;
+        const double ma = std::copysign(std::log10(aa), a[i]);
+        const double mb = std::copysign(std::log10(ab), b[i]);
+        if (method == 0)
+            result += std::abs(1 / ma - 1 / mb);
+        else if (method == 1)
+            result += std::abs(ma - mb);
+        else
+            result = std::max(result, std::abs(ma - mb) / std::abs(ma));
+    }
+    return result;
 }
 
 } // namespace ozarsim

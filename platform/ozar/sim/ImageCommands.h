@@ -12,6 +12,8 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+
 #include <functional>
 
 namespace ozarsim {
@@ -84,6 +86,12 @@ private:
     QList<Variant> m_values;
 };
 
+// Answers as arrays with lower bound 0, of 32-bit integers, 64-bit reals, 32-bit reals or values.
+Variant longArray(const QList<qint32> &values);
+Variant realArray(const QList<double> &values);
+Variant singleArray(const QList<double> &values);
+Variant variantArray(const QList<Variant> &values);
+
 // The error of a command the provider refuses: E_FAIL with "<command>: <what>".
 [[noreturn]] void refuse(const QString &command, const QString &what);
 
@@ -112,6 +120,15 @@ QImage toRgb(const QImage &image);
 QByteArray encodeBmp(const QImage &image);
 QImage decodeBmp(const QByteArray &bytes); // null when the bytes are no BMP image
 // The camera test pattern: shapes and a chessboard of 14 x 11 inner corners.
+// Hu's seven moment invariants, from the mass (area) and the central moments of order 2 and 3.
+struct CentralMoments {
+    double m00 = 0, mu20 = 0, mu02 = 0, mu11 = 0, mu30 = 0, mu03 = 0, mu21 = 0, mu12 = 0;
+};
+std::array<double, 7> huInvariants(const CentralMoments &m);
+// The dissimilarity of two shapes by the I1, I2 or I3 comparison (method 0, 1, 2) of their
+// log-scaled invariants; invariants too small to carry a sign are left out. 0 for equal shapes.
+double shapeDistance(const std::array<double, 7> &a, const std::array<double, 7> &b, int method);
+
 QImage makeTestPattern(qint32 cameraId, bool colour);
 
 } // namespace ozarsim

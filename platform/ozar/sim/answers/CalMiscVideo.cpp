@@ -34,39 +34,12 @@ constexpr qint32 kMaxUnit = 15; // camera and robot numbers run from 0 to this
 
 // --- Answers -----------------------------------------------------------------------------------------------
 
-Variant variants(const QList<Variant> &values) {
-    return Variant(VariantArray::fromList(VT_VARIANT, values));
-}
-
-Variant typed(int vt, const QList<double> &values) {
-    QList<Variant> list;
-    list.reserve(values.size());
-    for (double v : values)
-        list.append(Variant(v));
-    return Variant(VariantArray::fromList(vt, list));
-}
-
-Variant reals(const QList<double> &values) {
-    return typed(VT_R8, values);
-}
-
-Variant singles(const QList<double> &values) {
-    return typed(VT_R4, values);
-}
-
-Variant longs(const QList<qint32> &values) {
-    QList<Variant> list;
-    for (qint32 v : values)
-        list.append(Variant(v));
-    return Variant(VariantArray::fromList(VT_I4, list));
-}
-
 // A list of points, each an array of two single-precision reals.
 Variant pointList(const QList<QPointF> &points) {
     QList<Variant> list;
     for (const QPointF &p : points)
-        list.append(singles({p.x(), p.y()}));
-    return variants(list);
+        list.append(singleArray({p.x(), p.y()}));
+    return variantArray(list);
 }
 
 // --- Reading -----------------------------------------------------------------------------------------------
@@ -379,7 +352,7 @@ QList<QPointF> boardCorners(CommandContext &ctx, qint32 memoryId, int w, int h) 
     const CommandRow *finder = FindImageCommand(QStringLiteral("FindChessboardCorners"));
     CommandContext at{ctx.provider, memoryId, finder->name};
     const Variant answer =
-        finder->handler(at, variants({Variant(qint32(w)), Variant(qint32(h)), Variant(qint32(1))}));
+        finder->handler(at, variantArray({Variant(qint32(w)), Variant(qint32(h)), Variant(qint32(1))}));
     if (answer.array().at(0).toI4() == 0)
         refuse(ctx.command, QStringLiteral("no chessboard of %1 x %2 inner corners in image memory %3")
                                 .arg(w)
@@ -509,9 +482,9 @@ Variant setCamCalDat(CommandContext &ctx, const Variant &param) {
 Variant getCamCalDat(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 1, 1);
     const CameraCalibration &c = cameraAt(ctx, p, 0);
-    return variants({reals(QList<double>(c.matrix.begin(), c.matrix.end())),
-                     reals(QList<double>(c.distortion.begin(), c.distortion.end())),
-                     reals(twelve(c.rotation, c.translation))});
+    return variantArray({realArray(QList<double>(c.matrix.begin(), c.matrix.end())),
+                         realArray(QList<double>(c.distortion.begin(), c.distortion.end())),
+                         realArray(twelve(c.rotation, c.translation))});
 }
 
 // SetCamCalExtDat: Array(extrinsic of 12, camera).
@@ -530,11 +503,11 @@ Variant getCamCalExtDat(CommandContext &ctx, const Variant &param) {
     const bool inverse = p.boolean(0);
     const CameraCalibration &c = cameraAt(ctx, p, 1);
     if (!inverse)
-        return reals(twelve(c.rotation, c.translation));
+        return realArray(twelve(c.rotation, c.translation));
     const auto inv = invertedMapping(c.rotation, c.translation);
     if (!inv)
         p.fail(QStringLiteral("the camera's rotation cannot be inverted"));
-    return reals(twelve(inv->first, inv->second));
+    return realArray(twelve(inv->first, inv->second));
 }
 
 // GetPosFromCam: image x, image y, world Z, camera, undistort; answers world X, Y, Z.
@@ -544,7 +517,7 @@ Variant getPosFromCam(CommandContext &ctx, const Variant &param) {
     const double z = p.r8(2);
     const CameraCalibration &c = cameraAt(ctx, p, 3);
     const Vec3 w = backProject(ctx.command, c, pixel, z, p.boolean(4));
-    return reals({w[0], w[1], w[2]});
+    return realArray({w[0], w[1], w[2]});
 }
 
 QPointF projected(const QString &command, const CameraCalibration &c, const Vec3 &world) {
@@ -562,7 +535,7 @@ Variant getCamPos(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 4, 4);
     const Vec3 world = {p.r8(0), p.r8(1), p.r8(2)};
     const QPointF pixel = projected(ctx.command, cameraAt(ctx, p, 3), world);
-    return reals({pixel.x(), pixel.y()});
+    return realArray({pixel.x(), pixel.y()});
 }
 
 // Undistort2: destination, camera. Each pixel of the answer takes the source pixel that the lens
@@ -692,11 +665,11 @@ Variant getRobCalDat(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 2, 2);
     const RobotCalibration &r = robotAt(ctx, p, 0);
     if (!p.boolean(1))
-        return reals(twelve(r.a, r.b));
+        return realArray(twelve(r.a, r.b));
     const auto inv = invertedMapping(r.a, r.b);
     if (!inv)
         p.fail(QStringLiteral("the robot's calibration matrix cannot be inverted"));
-    return reals(twelve(inv->first, inv->second));
+    return realArray(twelve(inv->first, inv->second));
 }
 
 // GetPosFromRob: robot, robot X, Y, Z; answers world X, Y, Z.
@@ -704,7 +677,7 @@ Variant getPosFromRob(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 4, 4);
     const RobotCalibration &r = robotAt(ctx, p, 0);
     const Vec3 w = worldFromRobot(ctx.command, r, {p.r8(1), p.r8(2), p.r8(3)});
-    return reals({w[0], w[1], w[2]});
+    return realArray({w[0], w[1], w[2]});
 }
 
 // GetRobPos: robot, world X, Y, Z; answers robot X, Y, Z.
@@ -712,7 +685,7 @@ Variant getRobPos(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 4, 4);
     const RobotCalibration &r = robotAt(ctx, p, 0);
     const Vec3 q = robotFromWorld(r, {p.r8(1), p.r8(2), p.r8(3)});
-    return reals({q[0], q[1], q[2]});
+    return realArray({q[0], q[1], q[2]});
 }
 
 // GetRobPosFromCam: image x, image y, world Z, camera, robot, undistort; answers robot X, Y, Z.
@@ -722,7 +695,7 @@ Variant getRobPosFromCam(CommandContext &ctx, const Variant &param) {
     const RobotCalibration &r = robotAt(ctx, p, 4);
     const Vec3 w = backProject(ctx.command, c, QPointF(p.r8(0), p.r8(1)), p.r8(2), p.boolean(5));
     const Vec3 q = robotFromWorld(r, w);
-    return reals({q[0], q[1], q[2]});
+    return realArray({q[0], q[1], q[2]});
 }
 
 // GetCamPosFromRob: robot X, Y, Z, camera, robot; answers image x, y.
@@ -732,7 +705,7 @@ Variant getCamPosFromRob(CommandContext &ctx, const Variant &param) {
     const RobotCalibration &r = robotAt(ctx, p, 4);
     const QPointF pixel =
         projected(ctx.command, c, worldFromRobot(ctx.command, r, {p.r8(0), p.r8(1), p.r8(2)}));
-    return reals({pixel.x(), pixel.y()});
+    return realArray({pixel.x(), pixel.y()});
 }
 
 Variant setCamDescription(CommandContext &ctx, const Variant &param) {
@@ -983,7 +956,8 @@ Variant momentsEx(CommandContext &ctx, const Variant &param) {
                    m[9] - 3 * cy * m[5] + 2 * cy * cy * m[2]};
         invSqrt = 1 / std::sqrt(m[0]);
     }
-    return variants({reals(QList<double>(std::begin(m), std::end(m))), reals(central), Variant(invSqrt)});
+    return variantArray(
+        {realArray(QList<double>(std::begin(m), std::end(m))), realArray(central), Variant(invSqrt)});
 }
 
 // MeasureInfo: the ten spatial moments of MomentsEx. Answers Array(area, centre x, centre y, angle of
@@ -992,11 +966,11 @@ Variant measureInfo(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 10, 10);
     const QList<double> m = readReals(p, 0, 10);
     if (!(m[0] > 0))
-        return reals({0, 0, 0, 0});
+        return realArray({0, 0, 0, 0});
     const double cx = m[1] / m[0], cy = m[2] / m[0];
     const double mu20 = m[3] / m[0] - cx * cx, mu11 = m[4] / m[0] - cx * cy, mu02 = m[5] / m[0] - cy * cy;
     const double angle = 0.5 * std::atan2(2 * mu11, mu20 - mu02) * 180 / kPi;
-    return reals({m[0], cx, cy, angle});
+    return realArray({m[0], cx, cy, angle});
 }
 
 // --- Hough transforms --------------------------------------------------------------------------------------
@@ -1123,10 +1097,10 @@ Variant houghLines(CommandContext &ctx, const Variant &param) {
                                 a + d * (steps ? double(bestEnd) / steps : 0.0)};
         }
         lines.append(
-            longs({qint32(std::lround(segment->first.x())), qint32(std::lround(segment->first.y())),
-                   qint32(std::lround(segment->second.x())), qint32(std::lround(segment->second.y()))}));
+            longArray({qint32(std::lround(segment->first.x())), qint32(std::lround(segment->first.y())),
+                       qint32(std::lround(segment->second.x())), qint32(std::lround(segment->second.y()))}));
     }
-    return variants(lines);
+    return variantArray(lines);
 }
 
 // HoughCircles: accumulator ratio (the accumulator's cells are this many pixels wide), min distance
@@ -1233,9 +1207,9 @@ Variant houghCircles(CommandContext &ctx, const Variant &param) {
         if (bestCover < kSectors * 8 / 10)
             continue;
         centres.append(c);
-        circles.append(singles({c.x(), c.y(), double(bestR)}));
+        circles.append(singleArray({c.x(), c.y(), double(bestR)}));
     }
-    return variants(circles);
+    return variantArray(circles);
 }
 
 // --- Fourier transforms ----------------------------------------------------------------------------------
@@ -1436,9 +1410,9 @@ Variant opticalFlowEx(CommandContext &ctx, const Variant &param) {
             if (!shift)
                 continue;
             vectors.append(
-                longs({x, y, x + qint32(std::lround(shift->x())), y + qint32(std::lround(shift->y()))}));
+                longArray({x, y, x + qint32(std::lround(shift->x())), y + qint32(std::lround(shift->y()))}));
         }
-    return variants(vectors);
+    return variantArray(vectors);
 }
 
 // OpticalFlowPyrEx: Array(previous image, points, window width, window height, pyramid levels). Each
@@ -1500,7 +1474,7 @@ Variant findHomography(CommandContext &ctx, const Variant &param) {
     const std::optional<Mat3> hm = homography(from, to);
     if (!hm)
         p.fail(QStringLiteral("the points are degenerate (three or more on one line)"));
-    return reals(QList<double>(hm->begin(), hm->end()));
+    return realArray(QList<double>(hm->begin(), hm->end()));
 }
 
 // CalcRatationMatrix: Array(mode, Array(four points)). The points are the corners, in order, of a
@@ -1537,8 +1511,8 @@ Variant calcRotationMatrix(CommandContext &ctx, const Variant &param) {
         v /= n2;
     const Vec3 r3 = {r1[1] * r2[2] - r1[2] * r2[1], r1[2] * r2[0] - r1[0] * r2[2],
                      r1[0] * r2[1] - r1[1] * r2[0]};
-    return variants(
-        {reals({r1[0], r2[0], r3[0]}), reals({r1[1], r2[1], r3[1]}), reals({r1[2], r2[2], r3[2]})});
+    return variantArray({realArray({r1[0], r2[0], r3[0]}), realArray({r1[1], r2[1], r3[1]}),
+                         realArray({r1[2], r2[2], r3[2]})});
 }
 
 // --- Reading codes and text --------------------------------------------------------------------------------
@@ -1564,7 +1538,7 @@ Variant qrDecode(CommandContext &ctx, const Variant &param) {
     info[19] = hi - lo;
     info[20] = sum / (double(grey.width()) * grey.height());
     info[22] = -1;
-    return variants({Variant(QString()), reals(info)});
+    return variantArray({Variant(QString()), realArray(info)});
 }
 
 // OCRead: no parameter. The simulated provider reads no characters and answers the empty text.

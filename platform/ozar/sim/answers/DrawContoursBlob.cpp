@@ -37,10 +37,6 @@ double tidy(double v) {
     return r == 0 ? 0 : r; // no "-0"
 }
 
-Variant list(const QList<Variant> &values) {
-    return Variant(VariantArray::fromList(VT_VARIANT, values));
-}
-
 // --- Regions ---------------------------------------------------------------------------------------
 
 struct Region {
@@ -517,8 +513,8 @@ Variant pointPolygonTest(CommandContext &ctx, const Variant &param) {
 }
 
 Variant ellipseAnswer(const Ellipse &e) {
-    return list({Variant(tidy(e.cx)), Variant(tidy(e.cy)), Variant(tidy(e.major)), Variant(tidy(e.minor)),
-                 Variant(tidy(e.angle))});
+    return variantArray({Variant(tidy(e.cx)), Variant(tidy(e.cy)), Variant(tidy(e.major)),
+                         Variant(tidy(e.minor)), Variant(tidy(e.angle))});
 }
 
 Variant fitEllipse(CommandContext &ctx, const Variant &param) {
@@ -890,7 +886,7 @@ Variant blobResults(CommandContext &ctx, const Variant &param) {
     QList<Variant> values;
     for (Feature f : kSummary)
         values.append(feature(g, f, sizeOf(s), QPointF()));
-    return list(values);
+    return variantArray(values);
 }
 
 Variant blobEllipse(CommandContext &ctx, const Variant &param) {
@@ -941,9 +937,10 @@ Variant matchList(QList<Match> matches, bool bestFirst, bool higherIsBetter, qin
     QList<Variant> entries;
     for (const Match &m : matches) {
         const double x = subpixel ? tidy(m.x) : std::round(m.x), y = subpixel ? tidy(m.y) : std::round(m.y);
-        entries.append(list({Variant(x), Variant(y), Variant(tidy(m.angle)), Variant(tidy(m.score))}));
+        entries.append(
+            variantArray({Variant(x), Variant(y), Variant(tidy(m.angle)), Variant(tidy(m.score))}));
     }
-    return list(entries);
+    return variantArray(entries);
 }
 
 // Template, method, minimum score, start and end angle, angle step, maximum count (0: all), sort by
@@ -989,40 +986,7 @@ Variant blobMatchTemplate(CommandContext &ctx, const Variant &param) {
 
 // The seven moment invariants of a region.
 std::array<double, 7> huMoments(const Region &g) {
-    const double m00 = double(g.area);
-    auto eta = [m00](double mu, int order) { return mu / std::pow(m00, 1 + order / 2.0); };
-    const double n20 = eta(g.mu20, 2), n02 = eta(g.mu02, 2), n11 = eta(g.mu11, 2);
-    const double n30 = eta(g.mu30, 3), n03 = eta(g.mu03, 3), n21 = eta(g.mu21, 3), n12 = eta(g.mu12, 3);
-    const double a = n30 + n12, b = n21 + n03;
-    return {
-        n20 + n02,
-        (n20 - n02) * (n20 - n02) + 4 * n11 * n11,
-        (n30 - 3 * n12) * (n30 - 3 * n12) + (3 * n21 - n03) * (3 * n21 - n03),
-        a * a + b * b,
-        (n30 - 3 * n12) * a * (a * a - 3 * b * b) + (3 * n21 - n03) * b * (3 * a * a - b * b),
-        (n20 - n02) * (a * a - b * b) + 4 * n11 * a * b,
-        (3 * n21 - n03) * a * (a * a - 3 * b * b) - (n30 - 3 * n12) * b * (3 * a * a - b * b),
-    };
-}
-
-// The distance of two shapes by their invariants on a log scale (methods I1, I2, I3); invariants too
-// small to carry a sign are left out.
-double shapeDistance(const Region &a, const Region &b, int method) {
-    const std::array<double, 7> ha = huMoments(a), hb = huMoments(b);
-    double distance = 0;
-    for (size_t i = 0; i < 7; ++i) {
-        if (std::abs(ha[i]) < 1e-5 || std::abs(hb[i]) < 1e-5)
-            continue;
-        const double ma = std::copysign(std::log10(std::abs(ha[i])), ha[i]);
-        const double mb = std::copysign(std::log10(std::abs(hb[i])), hb[i]);
-        if (method == 0)
-            distance += std::abs(1 / ma - 1 / mb);
-        else if (method == 1)
-            distance += std::abs(ma - mb);
-        else
-            distance = std::max(distance, std::abs(ma - mb) / std::abs(ma));
-    }
-    return distance;
+    return huInvariants({double(g.area), g.mu20, g.mu02, g.mu11, g.mu30, g.mu03, g.mu21, g.mu12});
 }
 
 // Template, method (I1, I2, I3), maximum distance, minimum area ratio (the smaller area over the
@@ -1044,7 +1008,7 @@ Variant blobMatchShapes(CommandContext &ctx, const Variant &param) {
         const Region &g = s.regions.regions[region];
         const double areaRatio =
             double(std::min(g.area, shape->area)) / double(std::max(g.area, shape->area));
-        const double distance = shapeDistance(*shape, g, method);
+        const double distance = shapeDistance(huMoments(*shape), huMoments(g), method);
         if (areaRatio < minAreaRatio || distance > maxDistance)
             continue;
         const Ellipse e = ellipseOf(g);

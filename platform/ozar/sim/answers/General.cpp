@@ -13,13 +13,6 @@ namespace ozarsim {
 
 namespace {
 
-Variant longArray(std::initializer_list<qint32> values) {
-    QList<Variant> list;
-    for (qint32 v : values)
-        list.append(Variant(v));
-    return Variant(VariantArray::fromList(VT_I4, list));
-}
-
 // The point of elements at and at + 1; refuses a point outside the image it addresses.
 QPoint pointIn(const ParamReader &p, int at, const QImage &image) {
     const QPoint point(p.i4(at), p.i4(at + 1));

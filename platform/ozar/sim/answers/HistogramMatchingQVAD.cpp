@@ -22,24 +22,6 @@ namespace {
 
 // --- Values -----------------------------------------------------------------------------------------------
 
-Variant longArray(const QList<qint32> &values) {
-    QList<Variant> list;
-    for (qint32 v : values)
-        list.append(Variant(v));
-    return Variant(VariantArray::fromList(VT_I4, list));
-}
-
-Variant realArray(const QList<double> &values) {
-    QList<Variant> list;
-    for (double v : values)
-        list.append(Variant(v));
-    return Variant(VariantArray::fromList(VT_R8, list));
-}
-
-Variant variantArray(const QList<Variant> &values) {
-    return Variant(VariantArray::fromList(VT_VARIANT, values));
-}
-
 // A list answer: Empty when nothing was found, as the result grid lays out no entries for it.
 Variant listOrEmpty(const QList<Variant> &entries) {
     return entries.isEmpty() ? Variant() : variantArray(entries);
@@ -506,40 +488,7 @@ std::array<double, 7> huMoments(const Plane &p) {
             mu[1][2] += dx * dy * dy * v;
         }
     }
-    auto eta = [&](int a, int b) { return mu[a][b] / std::pow(m00, 1.0 + (a + b) / 2.0); };
-    const double n20 = eta(2, 0), n02 = eta(0, 2), n11 = eta(1, 1);
-    const double n30 = eta(3, 0), n03 = eta(0, 3), n21 = eta(2, 1), n12 = eta(1, 2);
-    const double s1 = n30 + n12, s2 = n21 + n03, d1 = n30 - 3 * n12, d2 = 3 * n21 - n03;
-    return {
-        n20 + n02,
-        (n20 - n02) * (n20 - n02) + 4 * n11 * n11,
-        d1 * d1 + d2 * d2,
-        s1 * s1 + s2 * s2,
-        d1 * s1 * (s1 * s1 - 3 * s2 * s2) + d2 * s2 * (3 * s1 * s1 - s2 * s2),
-        (n20 - n02) * (s1 * s1 - s2 * s2) + 4 * n11 * s1 * s2,
-        d2 * s1 * (s1 * s1 - 3 * s2 * s2) - d1 * s2 * (3 * s1 * s1 - s2 * s2),
-    };
-}
-
-// The dissimilarity of two shapes by the I1, I2 or I3 comparison of their log-scaled invariants;
-// 0 for equal shapes.
-double shapeDistance(const std::array<double, 7> &a, const std::array<double, 7> &b, int method) {
-    constexpr double eps = 1e-5;
-    double result = 0;
-    for (size_t i = 0; i < 7; ++i) {
-        const double aa = std::abs(a[i]), ab = std::abs(b[i]);
-        if (aa <= eps || ab <= eps)
-            continue;
-        const double ma = std::copysign(std::log10(aa), a[i]);
-        const double mb = std::copysign(std::log10(ab), b[i]);
-        if (method == 0)
-            result += std::abs(1 / ma - 1 / mb);
-        else if (method == 1)
-            result += std::abs(ma - mb);
-        else
-            result += std::abs(ma - mb) / std::abs(ma);
-    }
-    return result;
+    return huInvariants({m00, mu[2][0], mu[0][2], mu[1][1], mu[3][0], mu[0][3], mu[2][1], mu[1][2]});
 }
 
 Plane window(const Plane &p, int x, int y, int w, int h) {
