@@ -34,26 +34,15 @@ struct Style {
     bool smooth = false;
 };
 
-int level(const ParamReader &p, int i) {
-    return int(std::lround(std::clamp(p.r8(i), 0.0, 255.0)));
-}
-
 // The colour at colourAt (r, g, b), then the thickness and the last value.
 Style readStyle(const ParamReader &p, int colourAt, bool closed) {
     Style s;
-    s.colour = QColor(level(p, colourAt), level(p, colourAt + 1), level(p, colourAt + 2));
+    s.colour = QColor(p.level(colourAt), p.level(colourAt + 1), p.level(colourAt + 2));
     const qint32 thickness = p.i4(colourAt + 3);
     s.fill = closed && thickness < 0;
     s.thickness = std::clamp(thickness, 1, kMaxThickness);
     s.smooth = p.boolean(colourAt + 4);
     return s;
-}
-
-double nonNegative(const ParamReader &p, int i, const char *what) {
-    const double v = p.r8(i);
-    if (v < 0)
-        p.fail(QStringLiteral("%1 (%2) must not be negative").arg(QLatin1String(what)).arg(v));
-    return v;
 }
 
 // Paints on a 32-bit copy of the file's whole image and delivers the result in the image's own kind:
@@ -143,7 +132,7 @@ Variant drawCircle(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 9, 9);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
     const QPointF c(p.r8(1), p.r8(2));
-    const double r = nonNegative(p, 3, "the radius");
+    const double r = p.nonNegative(3, QStringLiteral("the radius"));
     return drawOnCopy(ctx, dst, readStyle(p, 4, true), true, [&](QPainter &g) { g.drawEllipse(c, r, r); });
 }
 
@@ -152,8 +141,8 @@ Variant drawArc(CommandContext &ctx, const Variant &param, bool sector) {
     ParamReader p(ctx.command, param, 13, 13);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
     const QPointF c(p.r8(1), p.r8(2));
-    const double a = nonNegative(p, 3, "the first half axis");
-    const double b = nonNegative(p, 4, "the second half axis");
+    const double a = p.nonNegative(3, QStringLiteral("the first half axis"));
+    const double b = p.nonNegative(4, QStringLiteral("the second half axis"));
     const double start = p.r8(6), end = p.r8(7);
     const QPolygonF arc = arcPoints(c, a, b, p.r8(5), start, end);
     const bool whole = std::abs(end - start) >= 360;
@@ -181,8 +170,8 @@ Variant drawCross(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 11, 11);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
     const QPointF c(p.r8(1), p.r8(2));
-    const double s1 = nonNegative(p, 3, "the first arm");
-    const double s2 = nonNegative(p, 4, "the second arm");
+    const double s1 = p.nonNegative(3, QStringLiteral("the first arm"));
+    const double s2 = p.nonNegative(4, QStringLiteral("the second arm"));
     const double angle = p.r8(5);
     return drawOnCopy(ctx, dst, readStyle(p, 6, false), true, [&](QPainter &g) {
         g.drawLine(along(c, s1, angle), along(c, s1, angle + 180));
@@ -213,7 +202,7 @@ Variant drawText(CommandContext &ctx, const Variant &param) {
     QPointF at(p.r8(1), p.r8(2));
     const QString text = p.text(3);
     Style style;
-    style.colour = QColor(level(p, 4), level(p, 5), level(p, 6));
+    style.colour = QColor(p.level(4), p.level(5), p.level(6));
     const qint32 choice = p.i4In(7, 0, 7, QStringLiteral("the font"));
     const double scale = p.r8(8);
     if (!(scale > 0))

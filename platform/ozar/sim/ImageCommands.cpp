@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ozarsim {
@@ -156,6 +157,17 @@ qint32 ParamReader::i4In(int i, qint32 lo, qint32 hi, const QString &what) const
     if (v < lo || v > hi)
         fail(QStringLiteral("%1 (%2) must lie in %3..%4").arg(what).arg(v).arg(lo).arg(hi));
     return v;
+}
+
+double ParamReader::nonNegative(int i, const QString &what) const {
+    const double v = r8(i);
+    if (!(v >= 0))
+        fail(QStringLiteral("%1 (%2) must not be negative").arg(what).arg(v));
+    return v;
+}
+
+int ParamReader::level(int i) const {
+    return int(std::lround(std::clamp(r8(i), 0.0, 255.0)));
 }
 
 qint32 ParamReader::memoryId(const ImageProvider &provider, int i, bool allowZero) const {

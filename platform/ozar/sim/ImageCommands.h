@@ -71,6 +71,10 @@ public:
     VariantArray array(int i) const;
     // A whole number that must lie in lo..hi; what names it in the refusal ("the bin count").
     qint32 i4In(int i, qint32 lo, qint32 hi, const QString &what) const;
+    // A real that must not be negative; what names it in the refusal.
+    double nonNegative(int i, const QString &what) const;
+    // A colour level: rounded and held to 0..255.
+    int level(int i) const;
     // An element naming an image memory of the provider (0 allowed when allowZero).
     qint32 memoryId(const ImageProvider &provider, int i, bool allowZero) const;
     // An element naming a camera image (1..10 or an extended camera image).

@@ -70,13 +70,6 @@ double positive(const ParamReader &p, int i, const QString &what) {
     return v;
 }
 
-double nonNegative(const ParamReader &p, int i, const QString &what) {
-    const double v = p.r8(i);
-    if (!(v >= 0))
-        p.fail(QStringLiteral("%1 (%2) must not be negative").arg(what).arg(v));
-    return v;
-}
-
 // An image memory other than the file's own that must hold an image covering the file's region of
 // interest; answered as grey pixels of that region.
 QImage previousImage(CommandContext &ctx, const ParamReader &p, int i, QSize size) {
@@ -786,7 +779,7 @@ Variant goodFeaturesToTrack(CommandContext &ctx, const Variant &param) {
     const double quality = p.r8(1);
     if (!(quality > 0 && quality <= 1))
         p.fail(QStringLiteral("the quality level (%1) must lie above 0 and not above 1").arg(quality));
-    const double minDistance = nonNegative(p, 2, QStringLiteral("the min distance"));
+    const double minDistance = p.nonNegative(2, QStringLiteral("the min distance"));
     const qint32 block = p.i4In(3, 1, 31, QStringLiteral("the block size"));
     const Plane img = planeOf(toGray(ctx.sourceImage()));
     const Gradients g = sobel(img);
@@ -872,7 +865,7 @@ Variant findCornerSubPix(CommandContext &ctx, const Variant &param) {
     const qint32 zeroH = p.i4In(4, -1, 99, QStringLiteral("the zero-zone height"));
     const qint32 criteria = p.i4In(5, 1, 3, QStringLiteral("the criteria type"));
     const qint32 maxIter = (criteria & 1) ? p.i4In(6, 1, 1000, QStringLiteral("the max iterations")) : 100;
-    const double epsilon = (criteria & 2) ? nonNegative(p, 7, QStringLiteral("the epsilon")) : 0.0;
+    const double epsilon = (criteria & 2) ? p.nonNegative(7, QStringLiteral("the epsilon")) : 0.0;
     const Plane img = planeOf(toGray(ctx.sourceImage()));
     const QString cornerCommand = QStringLiteral("%1 (element 0)").arg(ctx.command);
     QList<QPointF> refined;
@@ -1007,8 +1000,8 @@ Variant houghLines(CommandContext &ctx, const Variant &param) {
     const double thetaStep = positive(p, 2, QStringLiteral("the theta resolution"));
     const qint32 threshold =
         p.i4In(3, 1, std::numeric_limits<qint32>::max(), QStringLiteral("the threshold"));
-    const double minLength = nonNegative(p, 4, QStringLiteral("param 1"));
-    const double maxGap = nonNegative(p, 5, QStringLiteral("param 2"));
+    const double minLength = p.nonNegative(4, QStringLiteral("param 1"));
+    const double maxGap = p.nonNegative(5, QStringLiteral("param 2"));
     const Plane img = planeOf(toGray(ctx.sourceImage()));
     const Gradients g = sobel(img);
     const int w = img.width, h = img.height;
@@ -1113,7 +1106,7 @@ Variant houghCircles(CommandContext &ctx, const Variant &param) {
     const double dp = p.r8(0);
     if (!(dp >= 1 && dp <= 100))
         p.fail(QStringLiteral("the accumulator ratio (%1) must lie in 1..100").arg(dp));
-    const double minDistance = nonNegative(p, 1, QStringLiteral("the min distance"));
+    const double minDistance = p.nonNegative(1, QStringLiteral("the min distance"));
     const double edgeThreshold = positive(p, 2, QStringLiteral("the edge threshold"));
     const double accThreshold = positive(p, 3, QStringLiteral("the accumulator threshold"));
     const qint32 minR = p.i4In(4, 0, 10000, QStringLiteral("the min radius"));
@@ -1447,8 +1440,8 @@ Variant opticalFlowPyrEx(CommandContext &ctx, const Variant &param) {
 Variant boxPoints(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 5, 5);
     const double cx = p.r8(0), cy = p.r8(1);
-    const double w = nonNegative(p, 2, QStringLiteral("the width"));
-    const double h = nonNegative(p, 3, QStringLiteral("the height"));
+    const double w = p.nonNegative(2, QStringLiteral("the width"));
+    const double h = p.nonNegative(3, QStringLiteral("the height"));
     const double angle = p.r8(4) * kPi / 180;
     const double b = std::cos(angle) * 0.5, a = std::sin(angle) * 0.5;
     const QPointF p0(cx - a * h - b * w, cy + b * h - a * w);

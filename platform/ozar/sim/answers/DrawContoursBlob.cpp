@@ -564,10 +564,6 @@ void plotLine(QImage &image, QPoint a, const QPoint &b, QRgb colour) {
     }
 }
 
-int level(const ParamReader &p, int i) {
-    return int(std::lround(std::clamp(p.r8(i), 0.0, 255.0)));
-}
-
 // Destination, background, index (-1: all), the external and the hole colour as r, g, b, the maximum
 // level (1 and more: an object's holes with it), thickness (negative: filled), anti-aliasing, offset.
 Variant drawContours(CommandContext &ctx, const Variant &param) {
@@ -576,8 +572,8 @@ Variant drawContours(CommandContext &ctx, const Variant &param) {
     const qint32 background = p.memoryId(ctx.provider, 1, true);
     const ContourState &s = contoursOf(ctx);
     const qint32 index = p.i4(2);
-    const QColor outer(level(p, 3), level(p, 4), level(p, 5));
-    const QColor hole(level(p, 6), level(p, 7), level(p, 8));
+    const QColor outer(p.level(3), p.level(4), p.level(5));
+    const QColor hole(p.level(6), p.level(7), p.level(8));
     const qint32 maxLevel = p.i4(9);
     const qint32 thickness = p.i4(10);
     const bool smooth = p.boolean(11);
