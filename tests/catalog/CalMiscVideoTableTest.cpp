@@ -1,7 +1,7 @@
 // The tables of these families against the record counts and sample rows of their description.
 #include "catalog/CatalogData.h"
-#include "core/modLocale.h"
 #include "core/modMain.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 #include <QSet>
 #include <QStringList>
@@ -16,24 +16,6 @@
 using namespace catalog;
 
 namespace {
-
-std::vector<ParamRow> paramsOf(const Family &f, qint32 code) {
-    std::vector<ParamRow> rows;
-    for (const ParamRow &r : f.params) {
-        if (r.code == code)
-            rows.push_back(r);
-    }
-    return rows;
-}
-
-std::vector<qint32> resultIdsOf(const Family &f, qint32 code) {
-    std::vector<qint32> ids;
-    for (const ResultRow &r : f.results) {
-        if (r.code == code)
-            ids.push_back(r.captionId);
-    }
-    return ids;
-}
 
 // --- Commands ------------------------------------------------------------------------------------------
 
@@ -183,15 +165,14 @@ TEST(CalMiscVideoTables, EveryRecordHasItsRowsInOrder) {
     for (const RecordCase &c : recordCases()) {
         SCOPED_TRACE(c.code);
         seen.insert(c.code);
-        const Family &f = FamilyOfTab(c.code / 100);
-        const std::vector<ParamRow> rows = paramsOf(f, c.code);
+        const std::vector<const ParamRow *> rows = paramsOf(c.code);
         ASSERT_EQ(rows.size(), std::strlen(c.typeIds));
         ASSERT_EQ(rows.size(), c.captions.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].typeId, c.typeIds[i] - '0') << "row " << i;
-            EXPECT_EQ(rows[i].captionId, c.captions[i]) << "row " << i;
+            EXPECT_EQ(rows[i]->typeId, c.typeIds[i] - '0') << "row " << i;
+            EXPECT_EQ(rows[i]->captionId, c.captions[i]) << "row " << i;
         }
-        EXPECT_EQ(resultIdsOf(f, c.code), c.results);
+        EXPECT_EQ(resultIdsOf(c.code), c.results);
     }
     // Every command of the three families is covered above.
     for (int tab : {11, 12, 13}) {
@@ -316,9 +297,9 @@ const RowCase kRows[] = {
 TEST(CalMiscVideoTables, SampleRowsHaveTheirDefaultsChoicesAndEditors) {
     for (const RowCase &c : kRows) {
         SCOPED_TRACE(std::to_string(c.code) + " row " + std::to_string(c.index));
-        const std::vector<ParamRow> rows = paramsOf(FamilyOfTab(c.code / 100), c.code);
+        const std::vector<const ParamRow *> rows = paramsOf(c.code);
         ASSERT_LT(c.index, rows.size());
-        const ParamRow &r = rows[c.index];
+        const ParamRow &r = *rows[c.index];
         EXPECT_EQ(r.value.kind, c.kind);
         EXPECT_DOUBLE_EQ(r.value.number, c.number);
         EXPECT_EQ(r.editor.kind, c.editor);
@@ -345,9 +326,9 @@ TEST(CalMiscVideoTables, OnlyTheListedRowsAreNumberedOrCustom) {
 }
 
 TEST(CalMiscVideoTables, ExtInvokeOffersTheFixedValueTypeNames) {
-    const std::vector<ParamRow> rows = paramsOf(VideoFamily(), 1311);
+    const std::vector<const ParamRow *> rows = paramsOf(1311);
     ASSERT_EQ(rows.size(), 3u);
-    const Choices &c = rows[1].choices;
+    const Choices &c = rows[1]->choices;
     EXPECT_GT(c.first, c.last); // no localised choices
     ASSERT_EQ(c.literal.size(), 21u);
     const QStringList expected = {"EMPTY",        "NULL",         "BOOL",
@@ -359,7 +340,7 @@ TEST(CalMiscVideoTables, ExtInvokeOffersTheFixedValueTypeNames) {
                                   "ARRAY | DATE", "ARRAY | BSTR", "ARRAY | VARIANT"};
     for (size_t i = 0; i < 21; ++i)
         EXPECT_EQ(QString::fromLatin1(c.literal[i]), expected[qsizetype(i)]) << i;
-    EXPECT_EQ(QString::fromLatin1(c.literal[size_t(rows[1].value.number)]), QStringLiteral("BSTR"));
+    EXPECT_EQ(QString::fromLatin1(c.literal[size_t(rows[1]->value.number)]), QStringLiteral("BSTR"));
     // Every position converts to a variant type.
     for (qint16 i = 0; i < 21; ++i)
         EXPECT_NE(ComboIndexToVarType(i), -1) << i;
@@ -368,10 +349,9 @@ TEST(CalMiscVideoTables, ExtInvokeOffersTheFixedValueTypeNames) {
 // --- Texts
 // ---------------------------------------------------------------------------------------------------
 
-class CalMiscVideoTexts : public ::testing::Test {
+class CalMiscVideoTexts : public CatalogTexts {
 protected:
-    void SetUp() override { InitLocale(1033, QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt")); }
-    static QString T(qint32 id) { return ResStr(Variant(id)); }
+    static QString T(qint32 id) { return text(id); }
 };
 
 TEST_F(CalMiscVideoTexts, NumberedCaptionsTakeTheirNumber) {
@@ -524,16 +504,16 @@ TEST_F(CalMiscVideoTexts, RebuiltLayoutsHaveDistinctCaptions) {
 // The Get commands copy their result rows into the Set commands' rows by position, so the captions of
 // the two read alike.
 TEST_F(CalMiscVideoTexts, CalibrationDataRowsLineUpWithTheirResultLayouts) {
-    const std::vector<ParamRow> setCam = paramsOf(CalibrationFamily(), 1102);
+    const std::vector<const ParamRow *> setCam = paramsOf(1102);
     for (qint32 i = 0; i <= 22; ++i)
-        EXPECT_EQ(T(setCam[size_t(i)].captionId), T(2043 + i)) << i;
-    const std::vector<ParamRow> setExt = paramsOf(CalibrationFamily(), 1104);
-    EXPECT_EQ(T(setExt[0].captionId), T(2066));
-    const std::vector<ParamRow> setRob = paramsOf(CalibrationFamily(), 1113);
-    EXPECT_EQ(T(setRob[1].captionId), T(2067));
+        EXPECT_EQ(T(setCam[size_t(i)]->captionId), T(2043 + i)) << i;
+    const std::vector<const ParamRow *> setExt = paramsOf(1104);
+    EXPECT_EQ(T(setExt[0]->captionId), T(2066));
+    const std::vector<const ParamRow *> setRob = paramsOf(1113);
+    EXPECT_EQ(T(setRob[1]->captionId), T(2067));
     for (qint32 i = 1; i <= 12; ++i) {
-        EXPECT_EQ(T(setExt[size_t(i)].captionId), T(2067 + i)) << i;
-        EXPECT_EQ(T(setRob[size_t(i + 1)].captionId), T(2067 + i)) << i;
+        EXPECT_EQ(T(setExt[size_t(i)]->captionId), T(2067 + i)) << i;
+        EXPECT_EQ(T(setRob[size_t(i + 1)]->captionId), T(2067 + i)) << i;
     }
 }
 

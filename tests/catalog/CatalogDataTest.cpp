@@ -1,6 +1,6 @@
 // The catalogue tables against the rules every family follows, read with the shipped English texts.
 #include "catalog/CatalogData.h"
-#include "core/modLocale.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 #include <QSet>
 
@@ -10,10 +10,7 @@ using namespace catalog;
 
 namespace {
 
-class CatalogData : public ::testing::Test {
-protected:
-    void SetUp() override { InitLocale(1033, QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt")); }
-};
+class CatalogData : public CatalogTexts {};
 
 TEST_F(CatalogData, CodesRunFromTheTabsHundredWithoutGaps) {
     for (const Family &f : Families()) {

@@ -1,7 +1,7 @@
 // The records a window builds from the tables, with the shipped English texts.
 #include "catalog/CommandCatalog.h"
-#include "core/modLocale.h"
 #include "platform/AutomationError.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@ namespace {
 
 constexpr qint32 kWorkImage = 101;
 
-class CommandCatalog : public ::testing::Test {
+class CommandCatalog : public CatalogTexts {
 protected:
     void SetUp() override {
-        InitLocale(1033, QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt"));
+        CatalogTexts::SetUp();
         BuildCommandCatalog(commands, kWorkImage);
     }
     static QStringList captions(const std::shared_ptr<clsPropertyGridItems> &items) {

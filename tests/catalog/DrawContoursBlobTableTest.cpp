@@ -1,6 +1,6 @@
 // The tables of these families against the record counts and sample rows of their description.
 #include "catalog/CatalogData.h"
-#include "core/modLocale.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 #include <QSet>
 #include <QStringList>
@@ -226,7 +226,7 @@ struct ExpectedCommand {
     qint32 code;
     const char *name;
     int params;
-    QList<qint32> results; // caption ids in order
+    std::vector<qint32> results; // caption ids in order
 };
 
 const ExpectedCommand kExpectedCommands[] = {
@@ -258,24 +258,6 @@ const ExpectedCommand kExpectedCommands[] = {
     {705, "BlobMatchTemplate", 9, {2597}},
     {706, "BlobMatchShapes", 5, {2606}},
 };
-
-QList<const ParamRow *> paramsOf(qint32 code) {
-    QList<const ParamRow *> rows;
-    for (const ParamRow &row : FamilyOfTab(code / 100).params) {
-        if (row.code == code)
-            rows.append(&row);
-    }
-    return rows;
-}
-
-QList<qint32> resultsOf(qint32 code) {
-    QList<qint32> ids;
-    for (const ResultRow &row : FamilyOfTab(code / 100).results) {
-        if (row.code == code)
-            ids.append(row.captionId);
-    }
-    return ids;
-}
 
 TEST(DrawContoursBlobTable, FamiliesSitOnTheirTabsWithTheirCaptions) {
     EXPECT_STREQ(FamilyOfTab(5).caption, "Draw#2013");
@@ -312,8 +294,8 @@ TEST(DrawContoursBlobTable, CommandsInBuildOrderWithTheirNames) {
 TEST(DrawContoursBlobTable, ParameterAndResultRowCountsOfEveryRecord) {
     for (const ExpectedCommand &c : kExpectedCommands) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(paramsOf(c.code).size(), c.params);
-        EXPECT_EQ(resultsOf(c.code), c.results);
+        EXPECT_EQ(int(paramsOf(c.code).size()), c.params);
+        EXPECT_EQ(resultIdsOf(c.code), c.results);
     }
     // Draw has no result rows at all; CopyContours and DrawContours neither.
     EXPECT_TRUE(DrawFamily().results.empty());
@@ -370,7 +352,7 @@ TEST(DrawContoursBlobTable, UnusualRows) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " row " + std::to_string(c.index));
-        const QList<const ParamRow *> rows = paramsOf(c.code);
+        const std::vector<const ParamRow *> rows = paramsOf(c.code);
         ASSERT_LT(c.index, rows.size());
         const ParamRow &row = *rows[c.index];
         EXPECT_EQ(row.captionId, c.caption);
@@ -387,7 +369,7 @@ TEST(DrawContoursBlobTable, EditorsAndChoiceLists) {
                                              {504, 8}, {505, 8}, {506, 6}, {507, 4}};
     for (const auto &[code, at] : colourRow) {
         SCOPED_TRACE(code);
-        const QList<const ParamRow *> rows = paramsOf(code);
+        const std::vector<const ParamRow *> rows = paramsOf(code);
         int colours = 0;
         for (const ParamRow *row : rows)
             colours += row->editor.kind == 0 ? 1 : 0;
@@ -426,11 +408,7 @@ TEST(DrawContoursBlobTable, EditorsAndChoiceLists) {
     EXPECT_EQ(choices, expectedChoices);
 }
 
-class DrawContoursBlobTexts : public ::testing::Test {
-protected:
-    void SetUp() override { InitLocale(1033, QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt")); }
-    static QString text(qint32 id) { return ResStr(Variant(id)); }
-};
+class DrawContoursBlobTexts : public CatalogTexts {};
 
 TEST_F(DrawContoursBlobTexts, TabCaptions) {
     EXPECT_EQ(ResolveCaption(QString::fromLatin1(DrawFamily().caption)), QStringLiteral("Draw"));

@@ -1,6 +1,6 @@
 // The tables of these families against the record counts and sample rows of their description.
 #include "catalog/CatalogData.h"
-#include "core/modLocale.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -23,53 +23,6 @@ struct Shape {
     const char *params;
     qint32 firstCaption;
 };
-
-std::vector<const ParamRow *> paramsOf(const Family &f, qint32 code) {
-    std::vector<const ParamRow *> rows;
-    for (const ParamRow &row : f.params)
-        if (row.code == code)
-            rows.push_back(&row);
-    return rows;
-}
-
-// Checks one row against its token; the caption id is checked by the caller.
-void expectRow(const ParamRow &row, const QString &token) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d):(-|w(?:\+(\d))?|(-?\d+)(L?)|(-?\d+\.\d+))(?:\[(\d+)\])?(?:<(-?\d+),(\d+)>)?(\{c\})?$)"));
-    const QRegularExpressionMatch m = form.match(token);
-    ASSERT_TRUE(m.hasMatch()) << token.toStdString();
-    EXPECT_EQ(row.typeId, m.captured(1).toInt());
-    const QString value = m.captured(2);
-    if (value == QStringLiteral("-")) {
-        EXPECT_EQ(row.value.kind, Default::None);
-    } else if (value.startsWith(QLatin1Char('w'))) {
-        EXPECT_EQ(row.value.kind, Default::WorkImage);
-        EXPECT_EQ(row.value.number, m.captured(3).toInt());
-    } else if (!m.captured(6).isEmpty()) {
-        EXPECT_EQ(row.value.kind, Default::Real);
-        EXPECT_DOUBLE_EQ(row.value.number, m.captured(6).toDouble());
-    } else {
-        EXPECT_EQ(row.value.kind, m.captured(5).isEmpty() ? Default::Int16 : Default::Int32);
-        EXPECT_EQ(row.value.number, m.captured(4).toInt());
-    }
-    if (!m.captured(7).isEmpty()) {
-        EXPECT_TRUE(row.choices.literal.empty());
-        EXPECT_EQ(row.choices.first, row.captionId + 1);
-        EXPECT_EQ(row.choices.last, row.captionId + m.captured(7).toInt());
-    } else {
-        EXPECT_FALSE(row.choices.any());
-    }
-    if (!m.captured(8).isEmpty()) {
-        EXPECT_EQ(row.editor.kind, 2);
-        EXPECT_EQ(row.editor.min, m.captured(8).toInt());
-        EXPECT_EQ(row.editor.max, m.captured(9).toInt());
-    } else if (!m.captured(10).isEmpty()) {
-        EXPECT_EQ(row.editor.kind, 0);
-    } else {
-        EXPECT_EQ(row.editor.kind, -1);
-    }
-    EXPECT_EQ(row.numbered, 0);
-}
 
 const std::vector<Shape> kEdit = {
     {200, "Copy", "4:w", 2192},
@@ -151,7 +104,7 @@ TEST(EditFilterMaskTable, EveryCommandHasItsParameterRows) {
             SCOPED_TRACE(s.name);
             const QStringList tokens =
                 QString::fromLatin1(s.params).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            const std::vector<const ParamRow *> rows = paramsOf(f, s.code);
+            const std::vector<const ParamRow *> rows = paramsOf(s.code);
             ASSERT_EQ(rows.size(), size_t(tokens.size()));
             for (size_t i = 0; i < rows.size(); ++i) {
                 SCOPED_TRACE("row " + std::to_string(i));
@@ -167,11 +120,10 @@ TEST(EditFilterMaskTable, EveryCommandHasItsParameterRows) {
 // caption; only LUT's two captions lie outside the Mask block.
 TEST(EditFilterMaskTable, CaptionIdsRunOnThroughEachFamily) {
     for (const FamilyCase &c : kFamilies) {
-        const Family &f = c.family();
         qint32 next = c.firstId;
         for (const Shape &s : *c.shapes) {
             SCOPED_TRACE(s.name);
-            const std::vector<const ParamRow *> rows = paramsOf(f, s.code);
+            const std::vector<const ParamRow *> rows = paramsOf(s.code);
             ASSERT_FALSE(rows.empty());
             if (s.code == 409) {
                 EXPECT_EQ(rows[0]->captionId, 2975);
@@ -207,27 +159,21 @@ TEST(EditFilterMaskTable, UnusualDefaultsKeepTheirWidth) {
         {204, 3, Default::Int16, 1},                                  // Resize too
     };
     for (const Case &c : cases) {
-        const std::vector<const ParamRow *> rows = paramsOf(c.code < 300   ? EditFamily()
-                                                            : c.code < 400 ? FilterFamily()
-                                                                           : MaskFamily(),
-                                                            c.code);
+        const std::vector<const ParamRow *> rows = paramsOf(c.code);
         ASSERT_LT(c.row, rows.size()) << c.code;
         EXPECT_EQ(rows[c.row]->value.kind, c.kind) << c.code << " row " << c.row;
         EXPECT_DOUBLE_EQ(rows[c.row]->value.number, c.value) << c.code << " row " << c.row;
     }
     // WarpPerspective's last row is real, WarpAffine's integer.
-    EXPECT_EQ(paramsOf(FilterFamily(), 317).back()->typeId, 6);
-    EXPECT_EQ(paramsOf(FilterFamily(), 316).back()->typeId, 4);
+    EXPECT_EQ(paramsOf(317).back()->typeId, 6);
+    EXPECT_EQ(paramsOf(316).back()->typeId, 4);
 }
 
-class EditFilterMaskTableTexts : public ::testing::Test {
-protected:
-    void SetUp() override { InitLocale(1033, QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt")); }
-};
+class EditFilterMaskTableTexts : public CatalogTexts {};
 
 // The image window recognises Cut's rectangle rows by their captions.
 TEST_F(EditFilterMaskTableTexts, CutsRectangleRowsReadXYWH) {
-    const std::vector<const ParamRow *> rows = paramsOf(EditFamily(), 201);
+    const std::vector<const ParamRow *> rows = paramsOf(201);
     ASSERT_EQ(rows.size(), 5u);
     const char *const expected[] = {"X", "Y", "W", "H"};
     for (size_t i = 0; i < 4; ++i)

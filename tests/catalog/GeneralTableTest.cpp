@@ -1,6 +1,6 @@
 // The tables of these families against the record counts and sample rows of their description.
 #include "catalog/CatalogData.h"
-#include "core/modLocale.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -44,61 +44,6 @@ const std::vector<Shape> kGeneral = {
     {115, "PutHelp", "2:-", 2992, {}},
 };
 
-std::vector<const ParamRow *> paramsOf(const Family &f, qint32 code) {
-    std::vector<const ParamRow *> rows;
-    for (const ParamRow &row : f.params)
-        if (row.code == code)
-            rows.push_back(&row);
-    return rows;
-}
-
-std::vector<qint32> resultIdsOf(const Family &f, qint32 code) {
-    std::vector<qint32> ids;
-    for (const ResultRow &row : f.results)
-        if (row.code == code)
-            ids.push_back(row.captionId);
-    return ids;
-}
-
-// Checks one row against its token; the caption id is checked by the caller.
-void expectRow(const ParamRow &row, const QString &token) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d):(-|w(?:\+(\d))?|(-?\d+)(L?)|(-?\d+\.\d+))(?:\[(\d+)\])?(?:<(-?\d+),(\d+)>)?(\{c\})?$)"));
-    const QRegularExpressionMatch m = form.match(token);
-    ASSERT_TRUE(m.hasMatch()) << token.toStdString();
-    EXPECT_EQ(row.typeId, m.captured(1).toInt());
-    const QString value = m.captured(2);
-    if (value == QStringLiteral("-")) {
-        EXPECT_EQ(row.value.kind, Default::None);
-    } else if (value.startsWith(QLatin1Char('w'))) {
-        EXPECT_EQ(row.value.kind, Default::WorkImage);
-        EXPECT_EQ(row.value.number, m.captured(3).toInt());
-    } else if (!m.captured(6).isEmpty()) {
-        EXPECT_EQ(row.value.kind, Default::Real);
-        EXPECT_DOUBLE_EQ(row.value.number, m.captured(6).toDouble());
-    } else {
-        EXPECT_EQ(row.value.kind, m.captured(5).isEmpty() ? Default::Int16 : Default::Int32);
-        EXPECT_EQ(row.value.number, m.captured(4).toInt());
-    }
-    if (!m.captured(7).isEmpty()) {
-        EXPECT_TRUE(row.choices.literal.empty());
-        EXPECT_EQ(row.choices.first, row.captionId + 1);
-        EXPECT_EQ(row.choices.last, row.captionId + m.captured(7).toInt());
-    } else {
-        EXPECT_FALSE(row.choices.any());
-    }
-    if (!m.captured(8).isEmpty()) {
-        EXPECT_EQ(row.editor.kind, 2);
-        EXPECT_EQ(row.editor.min, m.captured(8).toInt());
-        EXPECT_EQ(row.editor.max, m.captured(9).toInt());
-    } else if (!m.captured(10).isEmpty()) {
-        EXPECT_EQ(row.editor.kind, 0);
-    } else {
-        EXPECT_EQ(row.editor.kind, -1);
-    }
-    EXPECT_EQ(row.numbered, 0);
-}
-
 TEST(GeneralTable, HoldsSixteenOfferedCommandsInCodeOrder) {
     const Family &f = GeneralFamily();
     EXPECT_EQ(f.tab, 1);
@@ -114,17 +59,16 @@ TEST(GeneralTable, HoldsSixteenOfferedCommandsInCodeOrder) {
 // Catches a row given to the wrong command, a lost or doubled row, a wrong type, default, choice
 // count or editor.
 TEST(GeneralTable, EveryCommandHasItsParameterRowsAndResultRows) {
-    const Family &f = GeneralFamily();
     for (const Shape &s : kGeneral) {
         SCOPED_TRACE(s.name);
         const QStringList tokens = QString::fromLatin1(s.params).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const std::vector<const ParamRow *> rows = paramsOf(f, s.code);
+        const std::vector<const ParamRow *> rows = paramsOf(s.code);
         ASSERT_EQ(rows.size(), size_t(tokens.size()));
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(i));
             expectRow(*rows[i], tokens[qsizetype(i)]);
         }
-        EXPECT_EQ(resultIdsOf(f, s.code), s.results);
+        EXPECT_EQ(resultIdsOf(s.code), s.results);
     }
 }
 
@@ -132,11 +76,10 @@ TEST(GeneralTable, EveryCommandHasItsParameterRowsAndResultRows) {
 // after its caption, then its result captions, then the next command's. Only the shared caption of
 // the three Is commands and PutHelp's caption lie outside the run.
 TEST(GeneralTable, CaptionIdsRunOnThroughTheFamily) {
-    const Family &f = GeneralFamily();
     qint32 next = 2130;
     for (const Shape &s : kGeneral) {
         SCOPED_TRACE(s.name);
-        const std::vector<const ParamRow *> rows = paramsOf(f, s.code);
+        const std::vector<const ParamRow *> rows = paramsOf(s.code);
         if (!rows.empty() && s.firstCaption != 2992) {
             EXPECT_EQ(s.firstCaption, next);
         }
@@ -148,7 +91,7 @@ TEST(GeneralTable, CaptionIdsRunOnThroughTheFamily) {
             EXPECT_EQ(row->captionId, next);
             next = row->captionId + 1 + (row->choices.any() ? row->choices.last - row->choices.first + 1 : 0);
         }
-        for (qint32 id : resultIdsOf(f, s.code)) {
+        for (qint32 id : resultIdsOf(s.code)) {
             if (id == 2991)
                 continue;
             EXPECT_EQ(id, next);
@@ -159,7 +102,7 @@ TEST(GeneralTable, CaptionIdsRunOnThroughTheFamily) {
 }
 
 TEST(GeneralTable, PutColorsColourRowIsThirtyTwoBitBlackWithTheColourEditor) {
-    const std::vector<const ParamRow *> rows = paramsOf(GeneralFamily(), 103);
+    const std::vector<const ParamRow *> rows = paramsOf(103);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3]->captionId, 2141);
     EXPECT_EQ(rows[3]->typeId, 9);
@@ -168,14 +111,11 @@ TEST(GeneralTable, PutColorsColourRowIsThirtyTwoBitBlackWithTheColourEditor) {
     EXPECT_EQ(rows[3]->editor.kind, ceColor.kind);
 }
 
-class GeneralTableTexts : public ::testing::Test {
-protected:
-    void SetUp() override { InitLocale(1033, QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt")); }
-};
+class GeneralTableTexts : public CatalogTexts {};
 
 // The image window recognises SetROI's rectangle rows and PutColor's colour row by their captions.
 TEST_F(GeneralTableTexts, SetRoiRowsReadXYWHAndPutColorsColourRowReadsColor) {
-    const std::vector<const ParamRow *> rows = paramsOf(GeneralFamily(), 100);
+    const std::vector<const ParamRow *> rows = paramsOf(100);
     ASSERT_EQ(rows.size(), 4u);
     const char *const expected[] = {"X", "Y", "W", "H"};
     for (size_t i = 0; i < 4; ++i)

@@ -1,6 +1,6 @@
 // The tables of these families against the record counts and sample rows of their description.
 #include "catalog/CatalogData.h"
-#include "core/modLocale.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 #include <QList>
 
@@ -12,24 +12,6 @@
 using namespace catalog;
 
 namespace {
-
-std::vector<const ParamRow *> paramsOf(qint32 code) {
-    std::vector<const ParamRow *> rows;
-    for (const ParamRow &row : FamilyOfTab(code / 100).params) {
-        if (row.code == code)
-            rows.push_back(&row);
-    }
-    return rows;
-}
-
-std::vector<const ResultRow *> resultsOf(qint32 code) {
-    std::vector<const ResultRow *> rows;
-    for (const ResultRow &row : FamilyOfTab(code / 100).results) {
-        if (row.code == code)
-            rows.push_back(&row);
-    }
-    return rows;
-}
 
 struct Record {
     qint32 code;
@@ -267,10 +249,7 @@ TEST(HistogramMatchingQVADTables, ResultRowsMatchTheirDescription) {
     }
 }
 
-class HistogramMatchingQVADTexts : public ::testing::Test {
-protected:
-    void SetUp() override { InitLocale(1033, QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt")); }
-};
+class HistogramMatchingQVADTexts : public CatalogTexts {};
 
 TEST_F(HistogramMatchingQVADTexts, NumberedPointRowsGetDistinctCaptions) {
     const QString first = ResStrFormat(Variant(qint32(2983)), {Variant(qint32(1))});
