@@ -2,6 +2,7 @@
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/ImageProvider.h"
 #include "platform/ozar/sim/SimWorld.h"
+#include "tests/platform/sim/answers/AnswerTestSupport.h"
 
 #include <QPainter>
 
@@ -19,14 +20,6 @@ namespace {
 constexpr qint32 kCamera = 1; // holds the test pattern
 constexpr qint32 kWork = 101; // empty until written
 constexpr qint32 kOther = 102;
-
-Variant A(std::initializer_list<Variant> items) {
-    return Variant(VariantArray::fromList(VT_VARIANT, QList<Variant>(items)));
-}
-
-Variant A(const QList<Variant> &items) {
-    return Variant(VariantArray::fromList(VT_VARIANT, items));
-}
 
 Variant pt(double x, double y) {
     return A({Variant(x), Variant(y)});
@@ -67,23 +60,7 @@ QImage texture(int dx, int dy) {
     return image;
 }
 
-class CalMiscVideoAnswers : public ::testing::Test {
-protected:
-    SimWorld world;
-    ImageProvider &vexa = world.localVexa();
-
-    Variant run(qint32 id, const QString &name, const Variant &param = Variant()) {
-        return vexa.execute(id, name, param);
-    }
-    QString refusal(qint32 id, const QString &name, const Variant &param) {
-        try {
-            run(id, name, param);
-        } catch (const AutomationError &e) {
-            return e.description();
-        }
-        return QStringLiteral("(no refusal)");
-    }
-};
+class CalMiscVideoAnswers : public AnswerTest {};
 
 // --- Shapes of the answers -------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/ImageProvider.h"
 #include "platform/ozar/sim/SimWorld.h"
+#include "tests/platform/sim/answers/AnswerTestSupport.h"
 
 #include <QPainter>
 
@@ -17,17 +18,6 @@ namespace {
 constexpr qint32 kEFail = -2147467259;
 constexpr qint32 kScene = 101;    // the shapes below
 constexpr qint32 kTemplate = 105; // a disc like the scene's
-
-Variant A(std::initializer_list<Variant> items) {
-    return Variant(VariantArray::fromList(VT_VARIANT, QList<Variant>(items)));
-}
-// What the grid hands over: whole-number rows as 32-bit integers, choice positions as 16-bit ones.
-Variant I4(qint32 v) {
-    return Variant(v);
-}
-Variant I2(int v) {
-    return Variant(qint16(v));
-}
 
 QImage paint(int w, int h, const std::function<void(QPainter &)> &draw) {
     QImage canvas(w, h, QImage::Format_RGB32);

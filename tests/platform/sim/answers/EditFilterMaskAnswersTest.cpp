@@ -2,6 +2,7 @@
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/ImageProvider.h"
 #include "platform/ozar/sim/SimWorld.h"
+#include "tests/platform/sim/answers/AnswerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +11,6 @@
 using namespace ozarsim;
 
 namespace {
-
-Variant A(std::initializer_list<Variant> items) {
-    return Variant(VariantArray::fromList(VT_VARIANT, QList<Variant>(items)));
-}
-Variant I2(int v) {
-    return Variant(qint16(v));
-}
-Variant I4(qint32 v) {
-    return Variant(v);
-}
-Variant R8(double v) {
-    return Variant(v);
-}
-
-QImage grey(int w, int h, int level) {
-    QImage image(w, h, QImage::Format_Grayscale8);
-    image.fill(level);
-    return image;
-}
-
-// QImage::setPixel would read the level as a colour.
-void setLevel(QImage &image, int x, int y, int level) {
-    image.scanLine(y)[x] = uchar(level);
-}
-
-int level(const QImage &image, int x, int y) {
-    return image.constScanLine(y)[x];
-}
 
 // The parameter forms the image window sends with the catalogue's defaults (work image 101), and the
 // few rows a person has to fill for a command to do anything (Cut's rectangle).
@@ -89,14 +62,8 @@ Variant withDestination(const Variant &form, qint32 dst) {
     return Variant(a);
 }
 
-class EditFilterMaskAnswers : public ::testing::Test {
+class EditFilterMaskAnswers : public AnswerTest {
 protected:
-    SimWorld world;
-    ImageProvider &vexa = world.localVexa();
-
-    Variant run(qint32 id, const QString &name, const Variant &param) {
-        return vexa.execute(id, name, param);
-    }
     // The picture a command answers with destination 0.
     QImage answered(qint32 id, const QString &name, const Variant &param) {
         const Variant answer = run(id, name, param);
@@ -104,15 +71,6 @@ protected:
         if (answer.vt() != (VT_ARRAY | VT_UI1))
             return QImage();
         return decodeBmp(answer.array().bytes());
-    }
-    QString refusal(qint32 id, const QString &name, const Variant &param) {
-        try {
-            run(id, name, param);
-        } catch (const AutomationError &e) {
-            return e.description();
-        }
-        ADD_FAILURE() << name.toStdString() << " was not refused";
-        return QString();
     }
 };
 

@@ -2,33 +2,13 @@
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/ImageProvider.h"
 #include "platform/ozar/sim/SimWorld.h"
+#include "tests/platform/sim/answers/AnswerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace ozarsim;
 
 namespace {
-
-Variant A(std::initializer_list<Variant> items) {
-    return Variant(VariantArray::fromList(VT_VARIANT, QList<Variant>(items)));
-}
-Variant I4(qint32 v) {
-    return Variant(v);
-}
-Variant R8(double v) {
-    return Variant(v);
-}
-
-QImage grey(int w, int h, int level) {
-    QImage image(w, h, QImage::Format_Grayscale8);
-    image.fill(level);
-    return image;
-}
-
-// QImage::setPixel would read the level as a colour.
-void setLevel(QImage &image, int x, int y, int level) {
-    image.scanLine(y)[x] = uchar(level);
-}
 
 QImage colour(int w, int h, QColor c) {
     QImage image(w, h, QImage::Format_RGB888);
@@ -43,23 +23,8 @@ QList<qint32> longs(const Variant &v) {
     return out;
 }
 
-class GeneralAnswers : public ::testing::Test {
+class GeneralAnswers : public AnswerTest {
 protected:
-    SimWorld world;
-    ImageProvider &vexa = world.localVexa();
-
-    Variant run(qint32 id, const QString &name, const Variant &param = Variant()) {
-        return vexa.execute(id, name, param);
-    }
-    QString refusal(qint32 id, const QString &name, const Variant &param) {
-        try {
-            run(id, name, param);
-        } catch (const AutomationError &e) {
-            return e.description();
-        }
-        ADD_FAILURE() << name.toStdString() << " was not refused";
-        return QString();
-    }
     QRgb pixel(qint32 id, int x, int y) { return vexa.memory(id).image.pixel(x, y); }
 };
 

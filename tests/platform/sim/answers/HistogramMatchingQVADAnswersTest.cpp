@@ -2,6 +2,7 @@
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/ImageProvider.h"
 #include "platform/ozar/sim/SimWorld.h"
+#include "tests/platform/sim/answers/AnswerTestSupport.h"
 
 #include <QFile>
 #include <QPainter>
@@ -20,18 +21,6 @@ constexpr qint32 kCamera = 1; // a grey test pattern, 640 x 480
 constexpr qint32 kTemplate = 101;
 constexpr qint32 kOther = 102;
 
-Variant A(std::initializer_list<Variant> items) {
-    return Variant(VariantArray::fromList(VT_VARIANT, QList<Variant>(items)));
-}
-Variant I2(int v) {
-    return Variant(qint16(v));
-}
-Variant I4(qint32 v) {
-    return Variant(v);
-}
-Variant R8(double v) {
-    return Variant(v);
-}
 Variant typed(int vt, const QList<double> &values) {
     QList<Variant> list;
     for (double v : values)
@@ -63,14 +52,8 @@ QImage shifted(const QImage &source, int dx, int dy) {
     return canvas.convertToFormat(QImage::Format_Grayscale8);
 }
 
-class HistogramMatchingQVADAnswers : public ::testing::Test {
+class HistogramMatchingQVADAnswers : public AnswerTest {
 protected:
-    SimWorld world;
-    ImageProvider &vexa = world.localVexa();
-
-    Variant run(qint32 id, const QString &name, const Variant &param = Variant()) {
-        return vexa.execute(id, name, param);
-    }
     QImage pattern() { return vexa.memory(kCamera).image; }
     // The description of the refusal a call raises.
     QString refusal(qint32 id, const QString &name, const Variant &param) {
