@@ -719,8 +719,6 @@ void frmMDI::showChild(QWidget *child) {
     frame->show();
     child->show();
     BringWindowTop(child);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame))
-        mdiArea->setActiveSubWindow(sub);
 }
 
 void frmMDI::mnuToolItem_Click(int index) {
@@ -1011,8 +1009,6 @@ void frmMDI::OpenRequest() {
         for (Form *form : Forms::Loaded()) {
             if (form->formName() == QLatin1String("frmImage") && static_cast<frmImage *>(form)->m_lID == id) {
                 BringWindowTop(form->formWidget());
-                if (auto *sub = qobject_cast<QMdiSubWindow *>(form->frameWidget()))
-                    mdiArea->setActiveSubWindow(sub);
                 return;
             }
         }

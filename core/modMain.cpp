@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -155,12 +156,14 @@ void BringWindowTop(QWidget *window, QWidget *insertAfter) {
     Q_UNUSED(insertAfter);
     if (!window)
         return;
-    QWidget *top = window;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        top = sub;
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QWidget *top = sub ? static_cast<QWidget *>(sub) : window;
     top->show();
     top->raise();
     top->activateWindow();
+    // A child window of the frame also becomes the frame's active child.
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
 }
 
 void EditCopy() {

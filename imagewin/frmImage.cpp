@@ -192,18 +192,11 @@ QWidget *frmImage::outerWindow() const {
     return frameWidget() ? frameWidget() : const_cast<frmImage *>(this);
 }
 
-int frmImage::tabOfIndex(int index) const {
-    return index + 1;
-}
-int frmImage::indexOfTab(int tab) const {
-    return tab - 1;
-}
 int frmImage::selectedTab() const {
-    return tabOfIndex(tabExecute->currentIndex());
+    return tabExecute->currentIndex() + 1;
 }
 
-// --- Opening and closing
-// -------------------------------------------------------------------------------------
+// --- Opening and closing -----------------------------------------------------------------------------------
 
 void frmImage::Load() {
     FrameLink *frame = Frame();
@@ -292,8 +285,7 @@ void frmImage::closeEvent(QCloseEvent *event) {
         event->ignore();
 }
 
-// --- Catalogue and command selection
-// ----------------------------------------------------------------------------
+// --- Catalogue and command selection -----------------------------------------------------------------------
 
 void frmImage::AssignCommandCodes() {
     // The lists get their entries and codes without running a selection for each.
@@ -370,8 +362,8 @@ void frmImage::chooseCommand(qint32 code) {
     const int index = list->findData(code);
     if (index < 0)
         return;
-    if (tabExecute->currentIndex() != indexOfTab(tab))
-        tabExecute->setCurrentIndex(indexOfTab(tab));
+    if (selectedTab() != tab)
+        tabExecute->setCurrentIndex(tab - 1);
     if (list->currentIndex() != index)
         list->setCurrentIndex(index);
     else
@@ -387,8 +379,7 @@ void frmImage::chkDrawResult_Click() {
     upgResult_EnterCell();
 }
 
-// --- Selection
-// -------------------------------------------------------------------------------------------------
+// --- Selection ---------------------------------------------------------------------------------------------
 
 QPoint frmImage::roiOrigin() {
     const Variant roi = m_ImageFile->Execute(QStringLiteral("GetROI"));

@@ -77,8 +77,7 @@ public:
     void Form_Resize();
     void cmdEffect_Click();
 
-    // --- Controls, named as the window names them
-    // -------------------------------------------------------------
+    // --- Controls, named as the window names them ----------------------------------------------------------
     QFrame *picFrame;
     QWidget *picImage;
     QScrollBar *hsbImage;
@@ -119,9 +118,6 @@ private:
     void applyLayout();
     // The origin of the file's region of interest; (0, 0) without one.
     QPoint roiOrigin();
-    // The command code of a tab strip position, and back: tab 13 may be removed.
-    int tabOfIndex(int index) const;
-    int indexOfTab(int tab) const;
 
     qint32 m_lWorkImageID = 0;
     QString m_strImgName;

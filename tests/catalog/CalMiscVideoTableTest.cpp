@@ -346,8 +346,7 @@ TEST(CalMiscVideoTables, ExtInvokeOffersTheFixedValueTypeNames) {
         EXPECT_NE(ComboIndexToVarType(i), -1) << i;
 }
 
-// --- Texts
-// ---------------------------------------------------------------------------------------------------
+// --- Texts -------------------------------------------------------------------------------------------------
 
 class CalMiscVideoTexts : public CatalogTexts {
 protected:

@@ -127,8 +127,7 @@ protected:
     }
 };
 
-// --- Opening and closing
-// ---------------------------------------------------------------------------------------
+// --- Opening and closing -----------------------------------------------------------------------------------
 
 TEST_F(ImageWindow, GoOpensOneWindowPerIdAndLogsAndRecordsTheOpening) {
     frmMDI *f = loadLocal();
@@ -346,8 +345,7 @@ TEST_F(ImageWindow, SetHelpStringRewritesTheNodeText) {
     EXPECT_THROW(f->SetHelpString(9999, QStringLiteral("x")), AutomationError);
 }
 
-// --- Command selection
-// -------------------------------------------------------------------------------------------
+// --- Command selection -------------------------------------------------------------------------------------
 
 TEST_F(ImageWindow, ANewWindowShowsClearUpdatedAloneOnTheGeneralTab) {
     frmMDI *f = loadLocal();
@@ -536,8 +534,7 @@ TEST_F(ImageWindow, ARefusedSetTargetCommandIsIgnored) {
     EXPECT_EQ(logLines(f).size(), before);
 }
 
-// --- The parameter grid's handlers
-// -------------------------------------------------------------------------------
+// --- The parameter grid's handlers -------------------------------------------------------------------------
 
 TEST_F(ImageWindow, SetRoiRowsMoveTheSelectionAsTheyAreDrawn) {
     frmMDI *f = loadLocal();
@@ -773,8 +770,7 @@ TEST_F(ImageWindow, AnUnknownKindDoesNothingAndABrokenRowIsLogged) {
     EXPECT_EQ(texts(w->upgParameter).mid(1), (QStringList{"3", "3"}));
 }
 
-// --- Selection and parameters
-// ------------------------------------------------------------------------------------
+// --- Selection and parameters ------------------------------------------------------------------------------
 
 TEST_F(ImageWindow, ParametersSetTheSelectionRelativeToTheRegionWhereTheCommandSaysSo) {
     frmMDI *f = loadLocal();
@@ -873,8 +869,7 @@ TEST_F(ImageWindow, CamShiftsRectangleIsRelativeToTheRegionBothWays) {
     EXPECT_EQ(selection(w), (QList<qint32>{60, 20, 160, 120}));
 }
 
-// --- The frame's edit commands
-// ------------------------------------------------------------------------------------
+// --- The frame's edit commands -----------------------------------------------------------------------------
 
 TEST_F(ImageWindow, TheGridsOpenTextEditorIsTheFramesEditTarget) {
     frmMDI *f = loadLocal();

@@ -347,8 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ExtRefreshImage", kWork, Variant(), "ID 101 is no camera image"},
         RefusalCase{"OpenPinProperty", 0, A({"11", 0}), "ID 11 (element 0) is no camera"}));
 
-// --- Queries
-// -------------------------------------------------------------------------------------------------
+// --- Queries -----------------------------------------------------------------------------------------------
 
 TEST_F(ImageCommands, SizeColourAndEmptinessOfAMemory) {
     vexa.setImage(kWork, filled(33, 17, 0));
@@ -611,8 +610,7 @@ TEST_F(ImageCommands, DrawKeepsColourDrawsInPlaceAndWritesText) {
     }
 }
 
-// --- Chessboard
-// ----------------------------------------------------------------------------------------------
+// --- Chessboard --------------------------------------------------------------------------------------------
 
 QPointF trueCorner(int col, int row) {
     return QPointF(56 + 24 * (col + 1) - 0.5, 96 + 24 * (row + 1) - 0.5);
@@ -742,8 +740,7 @@ TEST_F(ImageCommands, DrawChessboardCornersMarksTheCornersInColour) {
               QSize(320, 240));
 }
 
-// --- GetLastResult and SetTargetCommand
-// ----------------------------------------------------------------------
+// --- GetLastResult and SetTargetCommand --------------------------------------------------------------------
 
 TEST_F(ImageCommands, LastResultRecordsTheTablesSpellingAndIgnoresHousekeeping) {
     const Variant none = run(kWork, QStringLiteral("GetLastResult"));
@@ -782,8 +779,7 @@ TEST_F(ImageCommands, LastResultRecordsTheTablesSpellingAndIgnoresHousekeeping) 
     EXPECT_EQ(longs(hist), (QList<qint32>{25, 0}));
 }
 
-// --- Look-up tables
-// ------------------------------------------------------------------------------------------
+// --- Look-up tables ----------------------------------------------------------------------------------------
 
 TEST_F(ImageCommands, LutTablesRoundTripAndApply) {
     QByteArray red(256, 0);
@@ -825,8 +821,7 @@ TEST_F(ImageCommands, LutTablesRoundTripAndApply) {
     EXPECT_EQ(picture(run(kWork, QStringLiteral("LUT"), A({0, 3}))).pixelColor(2, 2), QColor(215, 20, 50));
 }
 
-// --- Cameras
-// -------------------------------------------------------------------------------------------------
+// --- Cameras -----------------------------------------------------------------------------------------------
 
 TEST_F(ImageCommands, CameraPropertiesReportRangesAndKeepValuesAndFlags) {
     const struct {

@@ -500,8 +500,7 @@ Plane window(const Plane &p, int x, int y, int w, int h) {
     return out;
 }
 
-// --- Matching commands
-// --------------------------------------------------------------------------------------
+// --- Matching commands -------------------------------------------------------------------------------------
 
 Variant matchTemplate(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 3, 3);

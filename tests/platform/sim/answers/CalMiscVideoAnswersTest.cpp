@@ -277,8 +277,7 @@ TEST_F(CalMiscVideoAnswers, RecordLayoutsNestTheirGroups) {
     isArrayOf(qr.array().at(1), VT_R8, 23);
 }
 
-// --- Calibration
-// -------------------------------------------------------------------------------------------------
+// --- Calibration -------------------------------------------------------------------------------------------
 
 TEST_F(CalMiscVideoAnswers, CalibrationDataComesBackAsSet) {
     QList<Variant> matrix, distortion, ext;
@@ -416,8 +415,7 @@ TEST_F(CalMiscVideoAnswers, ImageCommandsOfCalibrationWriteTheirDestination) {
               VT_ARRAY | VT_UI1);
 }
 
-// --- Misc
-// --------------------------------------------------------------------------------------------------------
+// --- Misc --------------------------------------------------------------------------------------------------
 
 TEST_F(CalMiscVideoAnswers, FeaturesFindTheCornersOfARectangle) {
     vexa.setImage(kWork, withRect(QRect(40, 30, 60, 50)));
@@ -573,8 +571,7 @@ TEST_F(CalMiscVideoAnswers, ReadersAnswerEmptyTextsOnThePattern) {
     EXPECT_EQ(run(kCamera, QStringLiteral("OCRead")).toBstr(), QString());
 }
 
-// --- Refusals
-// -----------------------------------------------------------------------------------------------------
+// --- Refusals ----------------------------------------------------------------------------------------------
 
 struct RefusalCase {
     const char *name;
@@ -711,8 +708,7 @@ TEST_F(CalMiscVideoAnswers, CommandsRecordTheirResultExceptStoredDataReads) {
     EXPECT_EQ(vexa.memory(kCamera).last->name, QStringLiteral("GetCamPos"));
 }
 
-// --- Video (through the controller, the camera's ID first)
-// ------------------------------------------------------
+// --- Video (through the controller, the camera's ID first) -------------------------------------------------
 
 TEST_F(CalMiscVideoAnswers, VideoCommandsAnswerTheirShapes) {
     const auto onController = [this](const char *name, const Variant &param) {

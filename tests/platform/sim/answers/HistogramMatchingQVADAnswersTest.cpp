@@ -115,8 +115,7 @@ TEST_F(HistogramMatchingQVADAnswers, EveryCommandOfTheFamiliesAnswersUnderItsCod
     }
 }
 
-// --- Histogram
-// ----------------------------------------------------------------------------------------------
+// --- Histogram ---------------------------------------------------------------------------------------------
 
 // Each command that works on CalcHistEx's histogram, sent the form the window sends, and the shape of
 // its answer.
