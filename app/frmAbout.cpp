@@ -17,15 +17,6 @@ namespace {
 QRect twips(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
-
-template<typename Step>
-void quietly(Step step) {
-    try {
-        step();
-    } catch (...) {
-        // The window opens in any case; a step that fails leaves its control as it was.
-    }
-}
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent), Form(this, QStringLiteral("frmAbout")) {
@@ -58,19 +49,20 @@ QString frmAbout::DecodeText(const QByteArray &bytes) {
 }
 
 void frmAbout::Load() {
-    quietly([this] { LocalizeForm(this); });
-    quietly([this] { lblProduct->setText(ResStr(Variant(qint32(6005)))); });
-    quietly([this] {
+    // The window opens in any case; a step that fails leaves its control as it was.
+    PassOver([this] { LocalizeForm(this); });
+    PassOver([this] { lblProduct->setText(ResStr(Variant(qint32(6005)))); });
+    PassOver([this] {
         lblVersion->setText(ResStrFormat(Variant(qint32(6006)), {Variant(qint32(GRAYLOOM_VERSION_MAJOR)),
                                                                  Variant(qint32(GRAYLOOM_VERSION_MINOR)),
                                                                  Variant(qint32(GRAYLOOM_VERSION_PATCH))}));
     });
-    quietly([this] {
+    PassOver([this] {
         const auto version = g_oIpr->AddVariable(QStringLiteral("@Version"), QString());
         lblProvVersion->setText(ResStrFormat(Variant(qint32(6007)), {version->Value()}));
         g_oIpr->Variables()->Remove(Variant(version->Index()));
     });
-    quietly([this] {
+    PassOver([this] {
         QFile file(AppFile(QStringLiteral("Copyright.txt")));
         if (file.open(QIODevice::ReadOnly))
             txtCopyright->setPlainText(DecodeText(file.readAll()));

@@ -56,6 +56,15 @@ void SetFrameWindow(QWidget *frame);
 QWidget *FrameWindow();
 
 // --- Helpers -----------------------------------------------------------------------------------------
+// Runs one step whose failure is passed over: the steps after it still run.
+template<typename Step>
+void PassOver(Step step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 void BringWindowTop(QWidget *window, QWidget *insertAfter = nullptr);
 
 void EditCopy();

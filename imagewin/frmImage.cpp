@@ -34,15 +34,6 @@ const char *const kTabCaptions[13] = {
     "General#2009",   "Edit#2010",     "Filter#2011", "Mask#2012", "Draw#2013",  "Contours#2014", "Blob#2015",
     "Histogram#2016", "Matching#2017", "QVAD#20026",  "CAL#2018",  "Misc.#2019", "Video#2020"};
 
-// Runs one step of a phase whose failures are passed over.
-template<typename Step>
-void passOver(Step step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 Variant array(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
 }
@@ -315,36 +306,36 @@ void frmImage::SelectCommand(bool bShowOnlyThis) {
     }
     const QString key = QString::number(m_lCmdCode);
     std::shared_ptr<clsCommandInfo> record;
-    passOver([&] { record = m_colCommands.Item(key); });
-    passOver([&] {
+    PassOver([&] { record = m_colCommands.Item(key); });
+    PassOver([&] {
         if (record && record->Params)
             upgParameter->setItems(record->Params);
         upgParameter->Refresh();
     });
-    passOver([&] {
+    PassOver([&] {
         if (record && record->Returns)
             upgResult->setItems(record->Returns);
         upgResult->Refresh();
     });
-    passOver([&] {
+    PassOver([&] {
         if (record)
             list->setToolTip(record->CmdHlp);
     });
-    passOver([&] {
+    PassOver([&] {
         if (m_colCommands.Count() > 0)
             ParametersToSelection();
     });
-    passOver([&] {
+    PassOver([&] {
         const bool drawable = IsDrawableCommand(m_lCmdCode);
         chkDrawResult->setEnabled(drawable);
         chkDrawResult->setChecked(drawable);
     });
-    passOver([&] {
+    PassOver([&] {
         if (chkDrawResult->isEnabled())
             upgResult_EnterCell();
     });
-    passOver([&] { m_ImageFile->Execute(QStringLiteral("SetTargetCommand"), Variant(list->currentText())); });
-    passOver([&] { UpdateCopyParamButton(); });
+    PassOver([&] { m_ImageFile->Execute(QStringLiteral("SetTargetCommand"), Variant(list->currentText())); });
+    PassOver([&] { UpdateCopyParamButton(); });
 }
 
 void frmImage::EnableCommandSelect(bool bEnabled) {
