@@ -597,16 +597,6 @@ void frmMDI::menuCommand(const std::function<void()> &command) {
     }
 }
 
-bool frmMDI::RemoteModeAllows() {
-    if (g_bLocal)
-        return true;
-    if (g_oModeVar->Value().toI4() == 1)
-        return true;
-    Services::messageBox().show(ResStr(Variant(qint32(21003))), MsgBox::OKOnly | MsgBox::Exclamation,
-                                QString());
-    return false;
-}
-
 QString frmMDI::ScriptManagerPath(const QString &programFolder) {
     QString folder = programFolder;
     folder.replace(QStringLiteral("/ZidodevoVod/Vexa"), QStringLiteral("/Tools/OzarScript"),

@@ -58,9 +58,6 @@ public:
     // Buttons are numbered from 1, as the toolbar lists them.
     void tbrMain_ButtonClick(int button);
 
-    // In remote mode, a tool that needs the controller's mode 1 asks "@MODE" first; false (after the
-    // warning) when the controller is in another mode.
-    static bool RemoteModeAllows();
     // The path of the middleware's script manager for a program folder.
     static QString ScriptManagerPath(const QString &programFolder);
 

@@ -76,6 +76,8 @@ QString clsScriptGen::Variant2Script(const Variant &vntVal) const {
         const Variant element = array.at(i);
         if (element.isArray())
             out += Variant2Script(element);
+        else if (element.isEmpty())
+            out += QStringLiteral("Empty"); // a blank would not replay: "Array( ,255)"
         else if (element.vt() == VT_BSTR)
             out += StringLiteral(element.rawString()); // quotes doubled, so the script still replays
         else

@@ -18,8 +18,8 @@ public:
     // Appends one item of style 0 to 6 while recording; false otherwise.
     bool WriteScript(const QString &strCode, qint32 lStyle, const QString &strArg, const QString &strReturn,
                      bool bCrLf);
-    // The array literal of an array value: Array(1 ,"a" ,Array(2 ,3)). Raises for a value that is no
-    // array or an element without a text form.
+    // The array literal of an array value: Array(1 ,"a" ,Array(2 ,3) ,Empty). Raises for a value that is
+    // no array or an element without a text form.
     QString Variant2Script(const Variant &vntVal) const;
 
     // A string literal of the script: the text in double quotes, embedded quotes doubled.

@@ -1,5 +1,6 @@
 #include "core/modMain.h"
 
+#include "core/modLocale.h"
 #include "platform/AutomationError.h"
 #include "platform/BmpPicture.h"
 #include "platform/Services.h"
@@ -211,6 +212,16 @@ QString errorNumber(const AutomationError &error) {
     return QString::number(quint32(error.number()), 16).toUpper();
 }
 } // namespace
+
+bool RemoteModeAllows() {
+    if (g_bLocal)
+        return true;
+    if (g_oModeVar->Value().toI4() == 1)
+        return true;
+    Services::messageBox().show(ResStr(Variant(qint32(21003))), MsgBox::OKOnly | MsgBox::Exclamation,
+                                QString());
+    return false;
+}
 
 void ShowCommandError(const AutomationError &error) {
     Services::messageBox().show(QStringLiteral("ERROR 0x") + errorNumber(error) + QStringLiteral(" : ") +

@@ -76,6 +76,10 @@ QString ShowFileDialog(CommonDialog &dlg, qint32 mode, const QString &strFilter,
                        const QString &strDefExt, const QString &strFileName, const QString &strInitDir,
                        qint32 lFlags);
 
+// In remote mode, what needs the controller's mode 1 reads "@MODE" first: any other value shows text
+// 21003 (exclamation, OK, default title) and gives false. Local mode reads nothing. A failed read raises.
+bool RemoteModeAllows();
+
 // The box of a failed command: "ERROR 0x", the number in upper-case hexadecimal, " : " and the
 // description, with the exclamation icon and the program's title.
 void ShowCommandError(const AutomationError &error);

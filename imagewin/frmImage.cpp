@@ -169,6 +169,7 @@ frmImage::frmImage(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral
     connect(upgParameter, &uctlPropertyGrid::CustomEditClick, this, &frmImage::upgParameter_CustomEditClick);
     connect(upgParameter, &uctlPropertyGrid::Commit, this, &frmImage::upgParameter_Commit);
     connect(upgResult, &uctlPropertyGrid::EnterCell, this, &frmImage::upgResult_EnterCell);
+    connectExecution();
     // Both grids are saved without a help frame and with a wider name column.
     for (uctlPropertyGrid *grid : {upgParameter, upgResult}) {
         grid->setHelpFrameSize(0);

@@ -3,6 +3,7 @@
 #include "catalog/CommandCatalog.h"
 #include "core/Forms.h"
 #include "imagewin/ImageLayout.h"
+#include "imagewin/ParameterForms.h"
 #include "platform/CommonDialog.h"
 #include "platform/ozar/Ozar.h"
 #include "propgrid/uctlPropertyGrid.h"
@@ -72,6 +73,31 @@ public:
     void upgResult_EnterCell();
     void chkDrawResult_Click();
 
+    // --- Execution -------------------------------------------------------------------------------------
+    // Repeat mode: the refresh tick executes the selected command again.
+    bool m_bRepeat = false;
+    // Execute as the user clicks it: the parameter grid's open editor is committed first.
+    void cmdExec_Click();
+    // One tick of the refresh timer.
+    void timRefresh_Timer();
+    void cmdCancel_Click();
+    void chkRepeat_Click();
+    // The selected command's call text to the clipboard.
+    void cmdCopyParam_Click();
+    // The result table to the clipboard.
+    void cmdCopy_Click();
+    // Empties every result row.
+    void cmdClear_Click();
+    // Keeps a raw result in the command's record and lays it out in its result rows; raises to the
+    // caller.
+    void ShowCommandResult(qint32 lCmdCode, const Variant &vntResult);
+    // Writes a picked-up parameter array back into the parameter rows; never raises.
+    void SetParameterValues(qint32 lCmdCode, const Variant &vntValues);
+    void upgResult_FormatText(ItemPtr &PropertyItem, QString &Text);
+    void upgResult_MouseMove();
+    // What the selected command's parameter form reads.
+    FormSource formSource();
+
     // --- Layout --------------------------------------------------------------------------------------------
     ImageLayout layout;
     void Form_Resize();
@@ -119,11 +145,19 @@ private:
     // The origin of the file's region of interest; (0, 0) without one.
     QPoint roiOrigin();
 
+    void connectExecution();
+    // One complete execution of the selected command, for a click and for a repeat tick.
+    void Execute();
+    void ExecuteControllerCommand(qint32 lCmdCode, const QString &strCmd, const QString &strQuotedCmd);
+    void setResultLabel(const QString &text, const QColor &colour);
+
+    // True while an execution runs: a tick from a nested event loop does not start another one, and
+    // a result text that cannot be formed fails the execution instead of being passed over.
+    bool m_executing = false;
     qint32 m_lWorkImageID = 0;
     QString m_strImgName;
     QString m_strLogPrefix;
     CommandCollection m_colCommands;
-    bool m_bRepeat = false;
     bool m_bCameraImage = false;
     bool m_bCanCapture = false;
     bool m_assigning = false;

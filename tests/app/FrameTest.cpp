@@ -389,19 +389,19 @@ TEST_F(Frame, TheViewerFollowsTheRecordingWhileShownAndHidesWhenClosed) {
 
 TEST_F(Frame, TheModeCheckAsksTheControllerInRemoteModeOnly) {
     load(false, QStringLiteral("10.0.0.7"));
-    EXPECT_TRUE(frmMDI::RemoteModeAllows());
+    EXPECT_TRUE(RemoteModeAllows());
     world->remote(QStringLiteral("10.0.0.7")).mode = 0;
-    EXPECT_FALSE(frmMDI::RemoteModeAllows());
+    EXPECT_FALSE(RemoteModeAllows());
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, ResStr(Variant(qint32(21003))));
     EXPECT_EQ(boxes.shown[0].style, MsgBox::OKOnly | MsgBox::Exclamation);
     EXPECT_EQ(boxes.shown[0].title, QString());
     g_bLocal = true;
-    EXPECT_TRUE(frmMDI::RemoteModeAllows());
+    EXPECT_TRUE(RemoteModeAllows());
     // A failing read: from the toolbar silent, and the caller sees the failure otherwise.
     g_bLocal = false;
     world->injectFault({QStringLiteral("Value"), QStringLiteral("@MODE"), 5, QStringLiteral("gone"), true});
-    EXPECT_THROW(frmMDI::RemoteModeAllows(), AutomationError);
+    EXPECT_THROW(RemoteModeAllows(), AutomationError);
     EXPECT_NO_THROW(MainFrame()->tbrMain_ButtonClick(13));
     EXPECT_EQ(boxes.shown.size(), 1);
 }

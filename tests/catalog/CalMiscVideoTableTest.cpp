@@ -1,5 +1,6 @@
 // The tables of these families against the record counts and sample rows of their description.
 #include "catalog/CatalogData.h"
+#include "core/Like.h"
 #include "core/modMain.h"
 #include "tests/catalog/CatalogTestSupport.h"
 
@@ -380,52 +381,69 @@ TEST_F(CalMiscVideoTexts, TabCaptionsAndSharedResultTextsExist) {
     }
 }
 
-// The Like rules of the result grid's caption patterns: ? * # [list] [!list], case-sensitive.
-bool like(QStringView text, QStringView pattern) {
-    if (pattern.isEmpty())
-        return text.isEmpty();
-    const QChar p = pattern.front();
-    if (p == QLatin1Char('*')) {
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (like(text.mid(i), pattern.mid(1)))
-                return true;
-        }
-        return false;
-    }
-    if (text.isEmpty())
-        return false;
-    const QChar t = text.front();
-    if (p == QLatin1Char('[')) {
-        const qsizetype close = pattern.indexOf(QLatin1Char(']'), 1);
-        if (close < 0)
-            return false;
-        QStringView set = pattern.mid(1, close - 1);
-        const bool negate = set.startsWith(QLatin1Char('!'));
-        if (negate)
-            set = set.mid(1);
-        bool in = false;
-        for (qsizetype i = 0; i < set.size(); ++i) {
-            if (i + 2 < set.size() && set[i + 1] == QLatin1Char('-')) {
-                in = in || (t >= set[i] && t <= set[i + 2]);
-                i += 2;
-            } else {
-                in = in || t == set[i];
-            }
-        }
-        return in != negate && like(text.mid(1), pattern.mid(close + 1));
-    }
-    const bool one = p == QLatin1Char('?') || (p == QLatin1Char('#') && t.isDigit()) || p == t;
-    return one && like(text.mid(1), pattern.mid(1));
+TEST(CalMiscVideoLike, FollowsTheRules) {
+    EXPECT_TRUE(Like(u" Item12", u" Item#*"));
+    EXPECT_FALSE(Like(u" Items", u" Item#*"));
+    EXPECT_TRUE(Like(u"abc", u"a?c"));
+    EXPECT_TRUE(Like(u"b1", u"[abc]#"));
+    EXPECT_FALSE(Like(u"d1", u"[abc]#"));
+    EXPECT_TRUE(Like(u"d1", u"[!abc]#"));
+    EXPECT_FALSE(Like(u"ABC", u"abc"));
 }
 
-TEST(CalMiscVideoLike, FollowsTheRules) {
-    EXPECT_TRUE(like(u" Item12", u" Item#*"));
-    EXPECT_FALSE(like(u" Items", u" Item#*"));
-    EXPECT_TRUE(like(u"abc", u"a?c"));
-    EXPECT_TRUE(like(u"b1", u"[abc]#"));
-    EXPECT_FALSE(like(u"d1", u"[abc]#"));
-    EXPECT_TRUE(like(u"d1", u"[!abc]#"));
-    EXPECT_FALSE(like(u"ABC", u"abc"));
+struct LikeCase {
+    const char16_t *text;
+    const char16_t *pattern;
+    bool matches;
+};
+
+// Ranges in a list, the list's edges, an unclosed "[" and the places where a star must give back
+// characters it took.
+TEST(CalMiscVideoLike, ListsRangesAndStarsFollowTheRules) {
+    const LikeCase cases[] = {
+        {u"b", u"[a-c]", true},
+        {u"c", u"[a-c]", true},
+        {u"d", u"[a-c]", false},
+        {u"B", u"[a-c]", false}, // ranges compare case-sensitively
+        {u"x7", u"[a-cx-z]#", true},
+        {u"w7", u"[a-cx-z]#", false},
+        {u"d", u"[!a-c]", true},
+        {u"b", u"[!a-c]", false},
+        {u"-", u"[a-]", true}, // a "-" at the end of a list is itself
+        {u"-", u"[-a]", true},
+        {u"*", u"[*]", true}, // special characters inside a list are themselves
+        {u"x", u"[*]", false},
+        {u"?", u"[?]", true},
+        {u"#", u"[#]", true},
+        // A "[" without "]" matches nothing, not even the text that reads like the pattern.
+        {u"[abc", u"[abc", false},
+        {u"a", u"[a", false},
+        {u"ab", u"a*[b", false},
+        {u"", u"", true},
+        {u"", u"*", true},
+        {u"a", u"", false},
+        {u"abc", u"*c", true},
+        {u"abcbc", u"a*bc", true},
+        {u"abcbd", u"a*bc", false},
+        {u"mississippi", u"m*iss*ppi", true},
+        {u"aaab", u"*a*b", true},
+        {u"aaa", u"a*a*a*a", false},
+        {u"5", u"#", true},
+        {u"x", u"#", false},
+        {u"12", u"#", false}, // # stands for one digit only
+    };
+    for (const LikeCase &c : cases)
+        EXPECT_EQ(Like(c.text, c.pattern), c.matches) << QString::fromUtf16(c.text).toStdString() << " like "
+                                                      << QString::fromUtf16(c.pattern).toStdString();
+}
+
+// A matcher that retries every split of every star takes years on this; one that backs up to the last
+// star only is done at once. The test has no clock: it only has to finish.
+TEST(CalMiscVideoLike, ManyStarsOverALongRunDoNotBacktrackExponentially) {
+    const QString run(5000, QLatin1Char('a'));
+    EXPECT_FALSE(Like(run, u"*a*a*a*a*a*b"));
+    EXPECT_TRUE(Like(run + QLatin1Char('b'), u"*a*a*a*a*a*b"));
+    EXPECT_FALSE(Like(run, u"*a*a*a*a*a*a*a*a*a*a*[b-z]"));
 }
 
 TEST_F(CalMiscVideoTexts, ResultCaptionsMatchTheirPatterns) {
@@ -457,9 +475,9 @@ TEST_F(CalMiscVideoTexts, ResultCaptionsMatchTheirPatterns) {
         const QString pattern = T(c.pattern);
         SCOPED_TRACE(pattern.toStdString());
         for (const QString &s : c.match)
-            EXPECT_TRUE(like(s, pattern)) << '"' << s.toStdString() << '"';
+            EXPECT_TRUE(Like(s, pattern)) << '"' << s.toStdString() << '"';
         for (const QString &s : c.noMatch)
-            EXPECT_FALSE(like(s, pattern)) << '"' << s.toStdString() << '"';
+            EXPECT_FALSE(Like(s, pattern)) << '"' << s.toStdString() << '"';
     }
 }
 

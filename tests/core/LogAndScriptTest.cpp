@@ -221,6 +221,10 @@ TEST(ScriptGen, ArrayLiterals) {
     EXPECT_EQ(gen.Variant2Script(arr({Variant(QString()), Variant(qint32(5))})),
               QStringLiteral("Array(\"\" ,5)"));
     EXPECT_EQ(gen.Variant2Script(arr({Variant(2.5), Variant(true)})), QStringLiteral("Array(2.5 ,True)"));
+    // An Empty element (a histogram before CalcHistEx ran, an unset text) is written so it replays.
+    EXPECT_EQ(gen.Variant2Script(arr({Variant(), Variant(qint32(255))})),
+              QStringLiteral("Array(Empty ,255)"));
+    EXPECT_EQ(gen.Variant2Script(arr({arr({Variant()})})), QStringLiteral("Array(Array(Empty))"));
     // A quote inside a text is doubled, so the recorded script still replays.
     EXPECT_EQ(gen.Variant2Script(arr({Variant("say \"hi\"")})), QStringLiteral("Array(\"say \"\"hi\"\"\")"));
     VariantArray grid(VT_I4, {ArrayBound{0, 2}, ArrayBound{0, 2}});

@@ -9,6 +9,8 @@ FakeMessageBox::~FakeMessageBox() {
 
 int FakeMessageBox::show(const QString &text, int style, const QString &title) {
     shown.append({text, style, title});
+    if (whileShown)
+        whileShown();
     if (!answers.isEmpty())
         return answers.takeFirst();
     switch (style & 0x7) {

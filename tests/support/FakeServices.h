@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Message boxes a test answers: each shown box is kept, and the answers are taken in turn (OK, or the
 // first button of the box, when none is left).
 class FakeMessageBox : public MessageBoxService {
@@ -21,6 +23,8 @@ public:
 
     QList<Shown> shown;
     QList<int> answers;
+    // Runs while a box is open, as events that arrive during a modal box do.
+    std::function<void()> whileShown;
 };
 
 // File dialogs a test answers with the given paths ("" is Cancel).

@@ -1,0 +1,134 @@
+#pragma once
+
+// An image window opened from a loaded frame, and what its tests read of it: log lines, journal
+// calls, the grids' rows and texts.
+
+#include "imagewin/frmImage.h"
+#include "propgrid/frmPoints.h"
+#include "tests/propgrid/GridTestSupport.h"
+#include "tests/support/FrameFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+// Lists of texts read whole in failure messages.
+inline void PrintTo(const QStringList &texts, std::ostream *os) {
+    *os << '[';
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        *os << (i ? ", \"" : "\"") << texts[i].toStdString() << '"';
+    *os << ']';
+}
+
+namespace imagewin_test {
+
+inline Variant arrayOf(const QList<Variant> &values) {
+    return Variant(VariantArray::fromList(VT_VARIANT, values));
+}
+inline Variant point(double x, double y) {
+    return arrayOf({Variant(x), Variant(y)});
+}
+inline QString text(qint32 id) {
+    return ResStr(Variant(id));
+}
+
+class ImageWindow : public FrameFixture {
+protected:
+    void TearDown() override {
+        frmPoints::Unload();
+        FrameFixture::TearDown();
+    }
+    // Loads a local frame, shown and active, with the journal starting afterwards.
+    frmMDI *loadLocal() {
+        frmMDI *f = load(true);
+        showActive(f);
+        world->clearJournal();
+        return f;
+    }
+    // Types the text into the ID box and presses Enter there.
+    void enterId(frmMDI *f, const QString &id) {
+        f->txtID->setText(id);
+        QTest::keyClick(f->txtID, Qt::Key_Return);
+    }
+    static QList<frmImage *> images() {
+        QList<frmImage *> out;
+        for (Form *form : Forms::Loaded()) {
+            if (form->formName() == QLatin1String("frmImage"))
+                out.append(static_cast<frmImage *>(form));
+        }
+        return out;
+    }
+    // Opens the window of an ID through Go; fails the test when none opened.
+    frmImage *open(frmMDI *f, qint32 id) {
+        enterId(f, QString::number(id));
+        for (frmImage *w : images()) {
+            if (w->m_lID == id)
+                return w;
+        }
+        ADD_FAILURE() << "no window for " << id;
+        return nullptr;
+    }
+    QStringList logBodies(frmMDI *f) const {
+        QStringList out;
+        for (const QString &line : logLines(f))
+            out.append(body(line));
+        return out;
+    }
+    static QStringList captions(const std::shared_ptr<clsPropertyGridItems> &items) {
+        QStringList out;
+        for (const auto &item : items->NewEnum())
+            out.append(item->Caption());
+        return out;
+    }
+    static QStringList texts(uctlPropertyGrid *grid) {
+        QStringList out;
+        for (int r = 0; r < grid->GridControl()->rows(); ++r)
+            out.append(grid->GridControl()->textMatrix(r, 1));
+        return out;
+    }
+    static QString cell(uctlPropertyGrid *grid, int r) { return grid->GridControl()->textMatrix(r, 1); }
+    // Opens the editor of a parameter row as the user does, with Enter on the row.
+    static void openRow(frmImage *w, int r) {
+        w->upgParameter->setRow(r);
+        w->upgParameter->GridControl()->setFocus();
+        QTest::keyClick(w->upgParameter->GridControl(), Qt::Key_Return);
+        // A window manager gives the frame the focus back after a dialog; the offscreen platform
+        // needs telling.
+        showActive(w->window());
+    }
+    // Shows a record that no list offers, as a selection of it would.
+    static void showRecord(frmImage *w, qint32 code) {
+        w->m_lCmdCode = code;
+        w->upgParameter->setItems(w->commands().Item(code)->Params);
+    }
+    static int imageSubWindows(frmMDI *f) {
+        int n = 0;
+        for (QMdiSubWindow *sub : f->mdiArea->subWindowList())
+            n += qobject_cast<frmImage *>(sub->widget()) ? 1 : 0;
+        return n;
+    }
+    static void setValues(frmImage *w, const QList<qint32> &positions, const QList<qint32> &values) {
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            w->upgParameter->Items()->Item(Variant(positions[i]))->setValue(Variant(values[i]));
+    }
+    // Accepts a parameter row as the grid does after an edit.
+    static void commit(frmImage *w, qint32 position) {
+        w->upgParameter->FireCommit(w->upgParameter->Items()->Item(Variant(position)));
+    }
+    static QList<qint32> values(frmImage *w, const QList<qint32> &positions) {
+        QList<qint32> out;
+        for (qint32 p : positions)
+            out.append(w->upgParameter->Items()->Item(Variant(p))->Value().toI4());
+        return out;
+    }
+    static QList<qint32> selection(frmImage *w) {
+        return {w->m_lSelStartX, w->m_lSelStartY, w->m_lSelEndX, w->m_lSelEndY};
+    }
+    QString lastTargetCommand(qint32 id) const {
+        const QStringList calls = journal(QStringLiteral("ipr/img_%1.Execute(\"SetTargetCommand\"").arg(id));
+        return calls.isEmpty() ? QString() : calls.last();
+    }
+};
+
+} // namespace imagewin_test
