@@ -127,8 +127,10 @@ Variant threshHist(CommandContext &ctx, const Variant &param) {
 
 Variant getMinMaxHistValue(CommandContext &ctx, const Variant &param) {
     const QList<double> bins = histogramOf(ctx.command, param, QStringLiteral("the parameter"));
-    const auto [lo, hi] = std::minmax_element(bins.cbegin(), bins.cend());
-    // Value, value, index, index: the first bin of each extreme.
+    // Value, value, index, index: the first bin of each extreme (minmax_element would give the last
+    // of equal maxima).
+    const auto lo = std::min_element(bins.cbegin(), bins.cend());
+    const auto hi = std::max_element(bins.cbegin(), bins.cend());
     return variantArray({Variant(*lo), Variant(*hi), Variant(qint32(lo - bins.cbegin())),
                          Variant(qint32(hi - bins.cbegin()))});
 }

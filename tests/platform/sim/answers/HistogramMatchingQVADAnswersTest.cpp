@@ -203,6 +203,18 @@ TEST_F(HistogramMatchingQVADAnswers, ModeThresholdLiesInTheValleyOfTwoPeaks) {
     EXPECT_LT(t, 180);
 }
 
+// Equal extremes report the first bin of each, also for the maximum.
+TEST_F(HistogramMatchingQVADAnswers, MinMaxIndicesAreTheFirstBinOfEachExtreme) {
+    const VariantArray mm =
+        run(kCamera, QStringLiteral("GetMinMaxHistValue"), typed(VT_R8, {5, 1, 9, 1, 9, 5})).array();
+    EXPECT_EQ(mm.at(2), Variant(qint32(1)));
+    EXPECT_EQ(mm.at(3), Variant(qint32(2)));
+    const VariantArray flat =
+        run(kCamera, QStringLiteral("GetMinMaxHistValue"), typed(VT_R8, {4, 4, 4})).array();
+    EXPECT_EQ(flat.at(2), Variant(qint32(0)));
+    EXPECT_EQ(flat.at(3), Variant(qint32(0)));
+}
+
 TEST_F(HistogramMatchingQVADAnswers, HistogramsOfOtherNumericArraysAreAccepted) {
     const QList<double> bins = {0, 10, 20, 30};
     for (const Variant &hist : {typed(VT_R8, bins), typed(VT_R4, bins), typed(VT_I2, bins),
