@@ -678,12 +678,20 @@ TEST_F(Execution, CopyPutsTheCallTextOnTheClipboardAndTouchesNothingElse) {
     EXPECT_TRUE(newLog().isEmpty());
     EXPECT_TRUE(world->journalTexts().isEmpty());
 
+    // The value still open in the grid's editor is copied.
+    openRow(w, 0);
+    auto *editor = qobject_cast<QLineEdit *>(w->upgParameter->CurrentEditControl());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("99"));
+    w->cmdCopyParam->click();
+    EXPECT_EQ(clipboard.content, QStringLiteral("SetROI(99, 20, 100, 50)"));
+
     // A colour row without its three components: the clipboard keeps its text, one error line.
     w->chooseCommand(500);
     w->upgParameter->Items()->Item(Variant(qint32(5)))->setTag(Variant());
     mark();
     w->cmdCopyParam->click();
-    EXPECT_EQ(clipboard.content, QStringLiteral("SetROI(10, 20, 100, 50)"));
+    EXPECT_EQ(clipboard.content, QStringLiteral("SetROI(99, 20, 100, 50)"));
     ASSERT_EQ(newLog().size(), 1);
     EXPECT_TRUE(newLog()[0].startsWith(QStringLiteral("Failed. (0x0000000D: ")));
 }
