@@ -510,7 +510,7 @@ struct FailureCase {
     qint32 code;
     Variant r;
     qint32 number;
-    const char *says; // a piece of the description
+    const char *says; // words the error's description holds
 };
 
 // Reading into something that is no array is 13, an element beyond the end 9; both name the place.
