@@ -21,8 +21,10 @@ namespace {
 
 const QString kSucceeded = QStringLiteral("Succeeded.");
 
-Variant longArray(const QList<Variant> &values) {
-    return Variant(VariantArray::fromList(VT_VARIANT, values));
+// The region of interest kept with a result when none is in force.
+Variant noRegion() {
+    const Variant zero(qint32(0));
+    return Variant(VariantArray::fromList(VT_VARIANT, {zero, zero, zero, zero}));
 }
 
 // A result or parameter row that must be there: using a missing one fails as the use of nothing does.
@@ -180,10 +182,7 @@ void frmImage::ShowCommandResult(qint32 lCmdCode, const Variant &vntResult) {
     const auto record = m_colCommands.Item(lCmdCode);
     record->Result = vntResult;
     const Variant roi = m_ImageFile->Execute(QStringLiteral("GetROI"));
-    record->ExecROI =
-        roi.isEmpty()
-            ? longArray({Variant(qint32(0)), Variant(qint32(0)), Variant(qint32(0)), Variant(qint32(0))})
-            : roi;
+    record->ExecROI = roi.isEmpty() ? noRegion() : roi;
     const qint32 remembered = upgResult->row();
     LayoutContext context;
     context.commands = &m_colCommands;
