@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -79,11 +80,7 @@ void frmImage::Execute() {
     // A tick that arrives while a box or dialog of this execution is open must not start another.
     if (m_executing)
         return;
-    m_executing = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_executing};
+    const QScopedValueRollback<bool> executing(m_executing, true);
     try {
         if (!RemoteModeAllows()) {
             // One box, not one per tick: a refused repetition ends as Cancel ends it.

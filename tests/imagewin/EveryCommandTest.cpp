@@ -19,36 +19,6 @@
 
 namespace {
 
-// A value with its type, as failure messages show it.
-QString describe(const Variant &v) {
-    if (v.isArray()) {
-        QStringList parts;
-        const VariantArray &a = v.array();
-        for (qsizetype i = 0; i < a.size() && i < 16; ++i)
-            parts.append(describe(a.at(i)));
-        if (a.size() > 16)
-            parts.append(QStringLiteral("... (%1 in all)").arg(a.size()));
-        return QStringLiteral("Array<%1>(%2)").arg(v.vt() & ~VT_ARRAY).arg(parts.join(QStringLiteral(", ")));
-    }
-    if (v.isEmpty())
-        return QStringLiteral("Empty");
-    try {
-        const QString text = v.toBstr();
-        return v.vt() == VT_BSTR ? QLatin1Char('"') + text + QLatin1Char('"')
-                                 : QStringLiteral("%1<%2>").arg(text).arg(v.vt());
-    } catch (const AutomationError &) {
-        return QStringLiteral("<%1>").arg(v.vt());
-    }
-}
-
-} // namespace
-
-static void PrintTo(const Variant &v, std::ostream *os) {
-    *os << describe(v).toStdString();
-}
-
-namespace {
-
 using namespace imagewin_test;
 
 // --- Values as rows take them and as the provider answers --------------------------------------------------
@@ -96,16 +66,6 @@ Variant pair3(double x1, double y1, double z1, double x2, double y2, double z2) 
 // A point pair (before, after) as the point editor stores it.
 Variant pair2(double x1, double y1, double x2, double y2) {
     return vars({point(x1, y1), point(x2, y2)});
-}
-
-// The elements of an array as whole numbers, whatever their type.
-QList<qint32> ints(const Variant &v) {
-    QList<qint32> out;
-    if (v.isArray()) {
-        for (const Variant &e : v.array().toList())
-            out.append(e.toI4());
-    }
-    return out;
 }
 
 QString repeated(const QString &item, int n, const QString &separator) {

@@ -22,16 +22,6 @@ namespace {
 
 using namespace imagewin_test;
 
-// The elements of an array result as whole numbers, whatever their element type.
-QList<qint32> ints(const Variant &v) {
-    QList<qint32> out;
-    if (v.isArray()) {
-        for (const Variant &e : v.array().toList())
-            out.append(e.toI4());
-    }
-    return out;
-}
-
 Variant longs(const QList<qint32> &values) {
     QList<Variant> v;
     for (qint32 x : values)

@@ -23,6 +23,38 @@ inline void PrintTo(const QStringList &texts, std::ostream *os) {
 
 namespace imagewin_test {
 
+// A value with its type, as failure messages show it.
+inline QString describe(const Variant &v) {
+    if (v.isArray()) {
+        QStringList parts;
+        const VariantArray &a = v.array();
+        for (qsizetype i = 0; i < a.size() && i < 16; ++i)
+            parts.append(describe(a.at(i)));
+        if (a.size() > 16)
+            parts.append(QStringLiteral("... (%1 in all)").arg(a.size()));
+        return QStringLiteral("Array<%1>(%2)").arg(v.vt() & ~VT_ARRAY).arg(parts.join(QStringLiteral(", ")));
+    }
+    if (v.isEmpty())
+        return QStringLiteral("Empty");
+    try {
+        const QString text = v.toBstr();
+        return v.vt() == VT_BSTR ? QLatin1Char('"') + text + QLatin1Char('"')
+                                 : QStringLiteral("%1<%2>").arg(text).arg(v.vt());
+    } catch (const AutomationError &) {
+        return QStringLiteral("<%1>").arg(v.vt());
+    }
+}
+
+// The elements of an array as whole numbers, whatever their element type.
+inline QList<qint32> ints(const Variant &v) {
+    QList<qint32> out;
+    if (v.isArray()) {
+        for (const Variant &e : v.array().toList())
+            out.append(e.toI4());
+    }
+    return out;
+}
+
 inline Variant arrayOf(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
 }
@@ -132,3 +164,8 @@ protected:
 };
 
 } // namespace imagewin_test
+
+// Values read whole, with their types, in failure messages.
+inline void PrintTo(const Variant &v, std::ostream *os) {
+    *os << imagewin_test::describe(v).toStdString();
+}
