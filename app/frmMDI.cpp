@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
 #include "platform/Services.h"
+#include "tools/frmScreen.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -59,7 +61,6 @@ struct MenuItem {
 
 // Items whose windows come with later parts of the system: present, and off until then.
 constexpr int kFileLater[] = {3, 4};
-constexpr int kViewLater[] = {6};
 constexpr int kToolLater[] = {0, 2, 3, 4, 6, 7};
 constexpr int kButtonsLater[] = {13, 14, 15, 16, 17, 18};
 
@@ -211,8 +212,6 @@ void frmMDI::buildMenus() {
 
     for (int i : kFileLater)
         mnuFileItem[i]->setEnabled(false);
-    for (int i : kViewLater)
-        mnuViewItem[i]->setEnabled(false);
     for (int i : kToolLater)
         mnuToolItem[i]->setEnabled(false);
 
@@ -222,6 +221,8 @@ void frmMDI::buildMenus() {
     for (const char *text : {"90 deg", "45 deg", "30 deg", "10 deg"}) {
         QAction *a = mnuRot->addAction(QString::fromLatin1(text));
         a->setCheckable(true);
+        const int index = int(mnuRotItem.size());
+        connect(a, &QAction::triggered, this, [this, index] { MainScreen()->mnuRotItem_Click(index); });
         mnuRotItem.append(a);
     }
     mnuGrid = new QMenu(QStringLiteral("Grid"), this);
@@ -229,6 +230,8 @@ void frmMDI::buildMenus() {
     for (const char *text : {"100 pixel", "50 pixel", "25 pixel", "10 pixel"}) {
         QAction *a = mnuGrid->addAction(QString::fromLatin1(text));
         a->setCheckable(true);
+        const int index = int(mnuGridItem.size());
+        connect(a, &QAction::triggered, this, [this, index] { MainScreen()->mnuGridItem_Click(index); });
         mnuGridItem.append(a);
     }
 }
@@ -693,9 +696,66 @@ void frmMDI::mnuViewItem_Click(int index) {
         showChild(viewer);
         break;
     }
+    case 6:
+        ShowMainScreen();
+        break;
     default:
         break;
     }
+}
+
+// --- Main-screen view ------------------------------------------------------------------------------------
+
+frmScreen *frmMDI::MainScreen() {
+    auto *screen = static_cast<frmScreen *>(Forms::Find(QStringLiteral("frmScreen")));
+    if (!screen) {
+        screen = new frmScreen;
+        // A sizable tool window without minimise and maximise buttons.
+        addChild(screen,
+                 Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        connect(screen, &frmScreen::rotationMenuRequested, this,
+                [this](const QPoint &pos) { mnuRot->popup(pos); });
+        connect(screen, &frmScreen::gridMenuRequested, this,
+                [this](const QPoint &pos) { mnuGrid->popup(pos); });
+        screen->frameWidget()->hide();
+        screen->Load();
+    }
+    return screen;
+}
+
+void frmMDI::ShowMainScreen() {
+    showChild(MainScreen());
+}
+
+void frmMDI::RaiseMainScreen() {
+    if (auto *screen = static_cast<frmScreen *>(Forms::Find(QStringLiteral("frmScreen"))))
+        screen->frameWidget()->raise();
+}
+
+void frmMDI::SetMainScreen(qint32 lImageID, qint32 lDisplayID) {
+    const qint32 target = lImageID == 0 ? 0 : (lDisplayID != 0 ? lDisplayID : lImageID);
+    if (lImageID != 0)
+        ShowMainScreen();
+    // Ticking from here runs no click handler, so the routing settles in this one call.
+    for (Form *form : Forms::Loaded()) {
+        if (form->formName() == QLatin1String("frmImage")) {
+            auto *image = static_cast<frmImage *>(form);
+            image->chkToMain->setChecked(image->m_lID == target);
+        }
+    }
+    // Releasing needs no view: none is loaded for it (the frame's closing may have unloaded it already).
+    auto *screen =
+        lImageID != 0 ? MainScreen() : static_cast<frmScreen *>(Forms::Find(QStringLiteral("frmScreen")));
+    if (screen)
+        screen->SetOzarFile(lImageID, target);
+}
+
+QList<QAction *> frmMDI::RotationMenuItems() const {
+    return mnuRotItem;
+}
+
+QList<QAction *> frmMDI::GridMenuItems() const {
+    return mnuGridItem;
 }
 
 void frmMDI::addChild(QWidget *child, Qt::WindowFlags flags) {

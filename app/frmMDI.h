@@ -25,6 +25,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class frmScript;
+class frmScreen;
 
 // The system's one multi-document window: menus, toolbar, the object tree of image IDs, the log pane,
 // the status bar and the child windows. Its load makes the connection to the engine.
@@ -84,6 +85,15 @@ public:
     qint32 ImgMax() const override { return m_lImgMax; }
     qint32 ImgDbMax() const override { return m_lImgDbMax; }
     void SetHelpString(qint32 lImageID, const QString &strHelp) override;
+
+    // --- Main-screen view ------------------------------------------------------------------------------
+    // The view, loaded hidden on first use.
+    frmScreen *MainScreen();
+    void ShowMainScreen() override;
+    void RaiseMainScreen() override;
+    void SetMainScreen(qint32 lImageID, qint32 lDisplayID) override;
+    QList<QAction *> RotationMenuItems() const override;
+    QList<QAction *> GridMenuItems() const override;
 
     // --- Script viewer -------------------------------------------------------------------------------
     // The viewer, loaded hidden on its first reference.

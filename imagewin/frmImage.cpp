@@ -3,6 +3,7 @@
 #include "core/FrameLink.h"
 #include "core/modLocale.h"
 #include "core/modMain.h"
+#include "imagewin/PictureBox.h"
 #include "platform/AutomationError.h"
 #include "propgrid/frmCtrlSliderEdit.h"
 #include "propgrid/frmPoints.h"
@@ -93,7 +94,7 @@ frmImage::frmImage(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral
     picFrame = new QFrame(this);
     picFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picFrame->setAutoFillBackground(true);
-    picImage = new QWidget(picFrame);
+    picImage = new PictureBox(picFrame);
     hsbImage = new QScrollBar(Qt::Horizontal, this);
     vsbImage = new QScrollBar(Qt::Vertical, this);
     cmdCapture = new QPushButton(QStringLiteral("="), this);
@@ -170,6 +171,7 @@ frmImage::frmImage(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral
     connect(upgParameter, &uctlPropertyGrid::Commit, this, &frmImage::upgParameter_Commit);
     connect(upgResult, &uctlPropertyGrid::EnterCell, this, &frmImage::upgResult_EnterCell);
     connectExecution();
+    connectPicture();
     // Both grids are saved without a help frame and with a wider name column.
     for (uctlPropertyGrid *grid : {upgParameter, upgResult}) {
         grid->setHelpFrameSize(0);
@@ -651,5 +653,7 @@ void frmImage::cmdEffect_Click() {
 bool frmImage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == outerWindow() && event->type() == QEvent::Resize)
         Form_Resize();
+    if ((watched == picImage || watched == picFrame) && pictureEvent(watched, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -13,7 +13,9 @@
 #include <array>
 #include <memory>
 
+class PictureBox;
 class QCheckBox;
+class QMimeData;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -73,13 +75,49 @@ public:
     void upgResult_EnterCell();
     void chkDrawResult_Click();
 
+    // --- Picture refresh and result pick-up (frmImagePicture.cpp) -------------------------------------
+    // One tick of the refresh timer: the repeat, then RefreshImage, then PollLastResult. A tick that
+    // starts while another runs returns at once.
+    void timRefresh_Timer();
+    // Reloads the picture when the memory's stamp grew, draws the selection mark, auto-scrolls.
+    void RefreshImage();
+    // Takes over the last result of the current command recorded on the memory; never raises.
+    void PollLastResult();
+
+    // --- Selection and navigation (frmImageSelection.cpp) -----------------------------------------------
+    // Auto-scroll steps per tick while a selection is dragged beyond the view; 0 = none.
+    qint32 m_lScrollSpeedX = 0;
+    qint32 m_lScrollSpeedY = 0;
+    // The picture's events, positions in picture pixels. Failures are caught here, not reported.
+    void picImage_MouseDown(Qt::MouseButton Button, double X, double Y);
+    void picImage_MouseMove(Qt::MouseButtons Button, double X, double Y);
+    void picImage_MouseUp(Qt::MouseButton Button);
+    void picImage_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift);
+    // A drop on picImage or picFrame: the first local file goes to LoadImageFile.
+    void picImage_OLEDragDrop(const QMimeData *Data);
+    void hsbImage_Change();
+    void vsbImage_Change();
+    // Shrinks a rectangle selection to the object inside it; the region of interest is restored.
+    void FitSelectionToObject();
+
+    // --- Image files (frmImageFiles.cpp) -------------------------------------------------------------------
+    // Both log their call and "Succeeded."; a failure raises to the caller, which writes the error line.
+    void LoadImageFile(const QString &strPath);
+    void SaveImageFile(const QString &strPath);
+
+    // --- Result overlay and main-screen link (frmImageOverlay.cpp) -------------------------------------
+    // The memory's BMP bytes with the current result drawn on them in memory -2, or Empty.
+    Variant DrawResultOverlay();
+    bool CanDrawResult();
+    // Tells the frame what the main screen shows for this window; raises to the caller.
+    void UpdateMainScreen();
+    void chkToMain_Click();
+
     // --- Execution -------------------------------------------------------------------------------------
     // Repeat mode: the refresh tick executes the selected command again.
     bool m_bRepeat = false;
     // Execute as the user clicks it: the parameter grid's open editor is committed first.
     void cmdExec_Click();
-    // One tick of the refresh timer.
-    void timRefresh_Timer();
     void cmdCancel_Click();
     void chkRepeat_Click();
     // The selected command's call text to the clipboard.
@@ -105,7 +143,7 @@ public:
 
     // --- Controls, named as the window names them ----------------------------------------------------------
     QFrame *picFrame;
-    QWidget *picImage;
+    PictureBox *picImage;
     QScrollBar *hsbImage;
     QScrollBar *vsbImage;
     QPushButton *cmdCapture;
@@ -142,6 +180,9 @@ protected:
 
 private:
     void applyLayout();
+    // Routes the picture's and frame's mouse, key and drop events to their handlers; true when taken.
+    bool pictureEvent(QObject *watched, QEvent *event);
+    void connectPicture();
     // The origin of the file's region of interest; (0, 0) without one.
     QPoint roiOrigin();
 
@@ -161,4 +202,10 @@ private:
     bool m_bCameraImage = false;
     bool m_bCanCapture = false;
     bool m_assigning = false;
+
+    // --- Picture refresh state (frmImagePicture.cpp) ---
+
+    // --- Selection state (frmImageSelection.cpp) ---
+
+    // --- Overlay state (frmImageOverlay.cpp) ---
 };

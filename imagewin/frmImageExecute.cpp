@@ -47,7 +47,6 @@ void frmImage::connectExecution() {
     connect(cmdCopyParam, &QPushButton::clicked, this, &frmImage::cmdCopyParam_Click);
     connect(cmdCopy, &QPushButton::clicked, this, &frmImage::cmdCopy_Click);
     connect(cmdClear, &QPushButton::clicked, this, &frmImage::cmdClear_Click);
-    connect(timRefresh, &QTimer::timeout, this, &frmImage::timRefresh_Timer);
     connect(upgResult, &uctlPropertyGrid::FormatText, this, &frmImage::upgResult_FormatText);
     connect(upgResult, &uctlPropertyGrid::MouseMove, this, &frmImage::upgResult_MouseMove);
 }
@@ -69,11 +68,6 @@ void frmImage::cmdExec_Click() {
     // A value still open in the grid's editor is what the user means to run with.
     PassOver([&] { upgParameter->EditControlHide(true, false); });
     Execute();
-}
-
-void frmImage::timRefresh_Timer() {
-    if (m_bRepeat)
-        Execute();
 }
 
 void frmImage::Execute() {

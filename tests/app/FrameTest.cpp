@@ -272,7 +272,7 @@ TEST_F(Frame, MenusCarryTheirCaptionsAndSeparators) {
     EXPECT_EQ(f->lblID->text(), ResStr(Variant(qint32(1021))));
     EXPECT_EQ(f->txtID->text(), QStringLiteral("0"));
     // The windows of later parts: present and off.
-    EXPECT_FALSE(f->mnuViewItem[6]->isEnabled());
+    EXPECT_TRUE(f->mnuViewItem[6]->isEnabled());
     EXPECT_FALSE(f->mnuToolItem[2]->isEnabled());
     EXPECT_TRUE(f->button(QStringLiteral("Go"))->isEnabled());
     EXPECT_EQ(f->mnuRotItem.size(), 4);
