@@ -222,7 +222,8 @@ void frmMDI::buildMenus() {
         QAction *a = mnuRot->addAction(QString::fromLatin1(text));
         a->setCheckable(true);
         const int index = int(mnuRotItem.size());
-        connect(a, &QAction::triggered, this, [this, index] { MainScreen()->mnuRotItem_Click(index); });
+        connect(a, &QAction::triggered, this,
+                [this, index] { menuCommand([this, index] { MainScreen()->mnuRotItem_Click(index); }); });
         mnuRotItem.append(a);
     }
     mnuGrid = new QMenu(QStringLiteral("Grid"), this);
@@ -231,7 +232,8 @@ void frmMDI::buildMenus() {
         QAction *a = mnuGrid->addAction(QString::fromLatin1(text));
         a->setCheckable(true);
         const int index = int(mnuGridItem.size());
-        connect(a, &QAction::triggered, this, [this, index] { MainScreen()->mnuGridItem_Click(index); });
+        connect(a, &QAction::triggered, this,
+                [this, index] { menuCommand([this, index] { MainScreen()->mnuGridItem_Click(index); }); });
         mnuGridItem.append(a);
     }
 }
@@ -710,9 +712,10 @@ frmScreen *frmMDI::MainScreen() {
     auto *screen = static_cast<frmScreen *>(Forms::Find(QStringLiteral("frmScreen")));
     if (!screen) {
         screen = new frmScreen;
-        // A sizable tool window without minimise and maximise buttons.
-        addChild(screen,
-                 Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        // A sizable tool window without minimise and maximise buttons; the style draws the close box
+        // only with the system menu.
+        addChild(screen, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowCloseButtonHint);
         connect(screen, &frmScreen::rotationMenuRequested, this,
                 [this](const QPoint &pos) { mnuRot->popup(pos); });
         connect(screen, &frmScreen::gridMenuRequested, this,

@@ -166,12 +166,15 @@ frmImage::frmImage(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral
     });
     connect(cmdEffect, &QPushButton::clicked, this, &frmImage::cmdEffect_Click);
     connect(chkDrawResult, &QCheckBox::stateChanged, this, &frmImage::chkDrawResult_Click);
+    // Only the user's click: the frame ticks and clears the box from code while it routes the view.
+    connect(chkToMain, &QPushButton::clicked, this, &frmImage::chkToMain_Click);
     connect(upgParameter, &uctlPropertyGrid::FormatText, this, &frmImage::upgParameter_FormatText);
     connect(upgParameter, &uctlPropertyGrid::CustomEditClick, this, &frmImage::upgParameter_CustomEditClick);
     connect(upgParameter, &uctlPropertyGrid::Commit, this, &frmImage::upgParameter_Commit);
     connect(upgResult, &uctlPropertyGrid::EnterCell, this, &frmImage::upgResult_EnterCell);
     connectExecution();
     connectPicture();
+    setupSelection();
     // Both grids are saved without a help frame and with a wider name column.
     for (uctlPropertyGrid *grid : {upgParameter, upgResult}) {
         grid->setHelpFrameSize(0);
@@ -254,6 +257,15 @@ void frmImage::Load() {
 
 bool frmImage::QueryUnload(UnloadMode mode) {
     timRefresh->stop();
+    if (chkToMain->isChecked()) {
+        try {
+            if (FrameLink *frame = Frame())
+                frame->SetMainScreen(0, 0);
+        } catch (...) {
+            // The window closes all the same; the failed release is one error line.
+            g_oLogMsg->WriteErrorLogMsg();
+        }
+    }
     try {
         if (mode != vbFormControlMenu) {
             if (m_ImageFile)
@@ -367,10 +379,14 @@ void frmImage::chooseCommand(qint32 code) {
 void frmImage::upgResult_EnterCell() {
     // The next refresh tick redraws the picture.
     m_dateLastModify = 0;
+    if (chkToMain->isChecked())
+        chkToMain_Click();
 }
 
 void frmImage::chkDrawResult_Click() {
-    upgResult_EnterCell();
+    m_dateLastModify = 0;
+    if (chkToMain->isChecked())
+        chkToMain_Click();
 }
 
 // --- Selection ---------------------------------------------------------------------------------------------

@@ -204,8 +204,17 @@ private:
     bool m_assigning = false;
 
     // --- Picture refresh state (frmImagePicture.cpp) ---
+    // True while a tick runs: a tick from a nested event loop returns at once.
+    bool m_ticking = false;
+    // Whether the window was unloaded (it may still exist, waiting for its deletion).
+    bool unloaded() const;
+    void reloadPicture();
+    void setScrollRanges();
+    void autoScroll();
 
     // --- Selection state (frmImageSelection.cpp) ---
+    // Routes the picture's and its frame's events to eventFilter; both take drops, the picture clicks.
+    void setupSelection();
 
     // --- Overlay state (frmImageOverlay.cpp) ---
 };

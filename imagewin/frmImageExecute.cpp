@@ -195,6 +195,10 @@ void frmImage::ShowCommandResult(qint32 lCmdCode, const Variant &vntResult) {
         m_dateLastModify = 0;
         upgResult->setRow(remembered == 0 ? 1 : remembered);
     }
+    // A list result puts the window on the main screen anew, as its drawing when it has one.
+    if (upgResult->GridControl()->rows() > 1 && !chkRepeat->isChecked() && chkToMain->isChecked() &&
+        chkDrawResult->isChecked())
+        chkToMain_Click();
 }
 
 void frmImage::SetParameterValues(qint32 lCmdCode, const Variant &vntValues) {

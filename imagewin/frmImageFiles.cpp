@@ -1,13 +1,64 @@
 // Loading a file's bytes into the image memory and saving the memory's bytes to a file.
+#include "core/modMain.h"
 #include "imagewin/frmImage.h"
 #include "platform/AutomationError.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <limits>
+
+namespace {
+
+// Writes the bytes so that the file holds exactly them afterwards. The new content goes to a temporary
+// file that replaces the old one only when whole, so a failed write leaves the old file as it was;
+// where no temporary file can be made beside it, the file is written in place.
+void writeWholeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AutomationError(ErrNo::PathFileAccess);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw AutomationError(ErrNo::PathFileAccess);
+    }
+    if (!file.commit())
+        throw AutomationError(ErrNo::PathFileAccess);
+    if (QFileInfo(path).size() != bytes.size())
+        throw AutomationError(ErrNo::PathFileAccess);
+}
+
+} // namespace
+
 void frmImage::LoadImageFile(const QString &strPath) {
-    Q_UNUSED(strPath);
-    throw AutomationError(ErrNo::InvalidProcedureCall);
+    // The call is logged before the file is read, so its array has no elements yet.
+    g_oLogMsg->WriteLogMsg(m_strLogPrefix + QStringLiteral(".put_Value(") +
+                           g_oLogMsg->Variant2Log(Variant(VariantArray::unallocated(VT_UI1))) +
+                           QLatin1Char(')'));
+    const QFileInfo info(strPath);
+    if (!info.exists())
+        throw AutomationError(ErrNo::FileNotFound);
+    QFile file(strPath);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw AutomationError(ErrNo::PathFileAccess);
+    // A byte array counts its elements in 32 bits.
+    if (file.size() > std::numeric_limits<qint32>::max())
+        throw AutomationError(7, QStringLiteral("Out of memory"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
+        throw AutomationError(ErrNo::PathFileAccess);
+    m_ImageFile->SetValue(Variant::fromBytes(bytes));
+    file.close();
+    g_oLogMsg->WriteLogMsg(QStringLiteral("Succeeded."));
 }
 
 void frmImage::SaveImageFile(const QString &strPath) {
-    Q_UNUSED(strPath);
-    throw AutomationError(ErrNo::InvalidProcedureCall);
+    g_oLogMsg->WriteLogMsg(m_strLogPrefix + QStringLiteral(".get_Value()"));
+    const Variant value = m_ImageFile->Value();
+    // An empty memory has no bytes to write; the file is left alone.
+    if (value.vt() != (VT_ARRAY | VT_UI1) || value.array().isEmpty())
+        throw AutomationError(ErrNo::TypeMismatch);
+    writeWholeFile(strPath, value.array().bytes());
+    g_oLogMsg->WriteLogMsg(QStringLiteral("Succeeded."));
 }

@@ -328,6 +328,14 @@ VariantArray VariantArray::fromBytes(const QByteArray &bytes, qint32 lower) {
     return a;
 }
 
+VariantArray VariantArray::unallocated(int elemType) {
+    checkElemType(elemType);
+    VariantArray a;
+    a.d->elemType = elemType;
+    a.d->bounds.clear();
+    return a;
+}
+
 VariantArray VariantArray::fromList(int elemType, const QList<Variant> &values, qint32 lower) {
     checkElemType(elemType);
     VariantArray a;
@@ -427,6 +435,8 @@ QList<Variant> VariantArray::toList() const {
 }
 
 void VariantArray::redimPreserve(qint32 newUpper) {
+    if (d->bounds.isEmpty())
+        d->bounds = {ArrayBound{0, 0}};
     ArrayBound &last = d->bounds.last();
     const qint32 newCount = newUpper - last.lower + 1;
     if (newCount < 0)

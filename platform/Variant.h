@@ -65,11 +65,15 @@ public:
     ~VariantArray();
 
     static VariantArray fromBytes(const QByteArray &bytes, qint32 lower = 0);
+    // A dynamic array declared but not dimensioned yet: it has no bounds, so reading one raises 9
+    // (as UBound does), and it holds no elements.
+    static VariantArray unallocated(int elemType);
     // Each value is converted to elemType (VT_VARIANT keeps them as they are).
     static VariantArray fromList(int elemType, const QList<Variant> &values, qint32 lower = 0);
 
     int elemType() const;
-    int dims() const;
+    int dims() const; // 0 for an array without bounds
+    bool isAllocated() const { return dims() > 0; }
     ArrayBound bound(int dim = 0) const;
     const QList<ArrayBound> &bounds() const;
     qint32 lBound(int dim = 0) const { return bound(dim).lower; }
@@ -89,6 +93,7 @@ public:
     QList<Variant> toList() const;
 
     // Keeps the elements that still fit; only the last dimension may change, as ReDim Preserve does.
+    // An array without bounds gets one dimension from 0.
     void redimPreserve(qint32 newUpper);
 
     bool operator==(const VariantArray &other) const;

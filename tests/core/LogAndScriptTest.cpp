@@ -126,6 +126,17 @@ TEST_F(Log, Variant2LogShowsTheFirst257ElementsAndRefusesDeepVariantArrays) {
     EXPECT_EQ(log.Variant2Log(Variant()), QStringLiteral("0"));
 }
 
+// An array declared but not dimensioned yet has no upper bound to read, so only its type is shown,
+// also one level down; an array with bounds and no elements shows as empty.
+TEST_F(Log, Variant2LogOfAnArrayWithoutBoundsIsItsTypeAndQuestionMarks) {
+    const VariantArray undimensioned = VariantArray::unallocated(VT_UI1);
+    EXPECT_THROW(undimensioned.uBound(), AutomationError);
+    EXPECT_EQ(log.Variant2Log(Variant(undimensioned)), QStringLiteral("8209,???"));
+    EXPECT_EQ(log.Variant2Log(Variant(VariantArray::fromList(VT_VARIANT, {Variant(undimensioned)}))),
+              QStringLiteral("8204,???"));
+    EXPECT_EQ(log.Variant2Log(Variant::fromBytes(QByteArray())), QStringLiteral("8209,"));
+}
+
 TEST_F(Log, Variant2LogNeverChangesTheCallersValue) {
     const Variant value = longs(300);
     log.Variant2Log(value);

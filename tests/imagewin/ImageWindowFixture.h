@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 // Lists of texts read whole in failure messages.
 inline void PrintTo(const QStringList &texts, std::ostream *os) {
@@ -91,12 +92,17 @@ protected:
         }
         return out;
     }
-    // Opens the window of an ID through Go; fails the test when none opened.
+    // Opens the window of an ID through Go; fails the test when none opened. Its refresh timer is
+    // stopped, so only the test's own calls of timRefresh_Timer() tick it; timerRanAtOpen says whether
+    // the load had started it.
     frmImage *open(frmMDI *f, qint32 id) {
         enterId(f, QString::number(id));
         for (frmImage *w : images()) {
-            if (w->m_lID == id)
+            if (w->m_lID == id) {
+                timerRanAtOpen = w->timRefresh->isActive();
+                w->timRefresh->stop();
                 return w;
+            }
         }
         ADD_FAILURE() << "no window for " << id;
         return nullptr;
@@ -157,6 +163,8 @@ protected:
     static QList<qint32> selection(frmImage *w) {
         return {w->m_lSelStartX, w->m_lSelStartY, w->m_lSelEndX, w->m_lSelEndY};
     }
+    bool timerRanAtOpen = false;
+
     QString lastTargetCommand(qint32 id) const {
         const QStringList calls = journal(QStringLiteral("ipr/img_%1.Execute(\"SetTargetCommand\"").arg(id));
         return calls.isEmpty() ? QString() : calls.last();

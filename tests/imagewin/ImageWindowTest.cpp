@@ -42,7 +42,7 @@ TEST_F(ImageWindow, GoOpensOneWindowPerIdAndLogsAndRecordsTheOpening) {
     EXPECT_EQ(lastTargetCommand(5),
               QStringLiteral("ipr/img_5.Execute(\"SetTargetCommand\", \"ClearUpdated\")"));
     EXPECT_EQ(w->m_ImageFile->ID(), 5);
-    EXPECT_TRUE(w->timRefresh->isActive());
+    EXPECT_TRUE(timerRanAtOpen) << "the load starts the refresh";
     EXPECT_EQ(w->timRefresh->interval(), 100);
     EXPECT_FALSE(w->cmdPutRCValue->isEnabled()) << "no robot is connected";
 

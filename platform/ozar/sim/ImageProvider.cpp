@@ -177,11 +177,24 @@ void ImageProvider::setImage(qint32 id, const QImage &image) {
     else
         m.image = toRgb(image);
     m.bmp.clear();
+    m.rawBmp = false;
+    m.stamp = nextStamp();
+}
+
+void ImageProvider::setRawBmp(qint32 id, const QByteArray &bytes) {
+    ImageMemory &m = memory(id);
+    const QImage picture = decodeBmp(bytes);
+    if (!picture.isNull())
+        m.image = picture;
+    m.bmp = bytes;
+    m.rawBmp = true;
     m.stamp = nextStamp();
 }
 
 QByteArray ImageProvider::bmpOf(qint32 id) const {
     const ImageMemory &m = memory(id);
+    if (m.rawBmp)
+        return m.bmp;
     if (m.image.isNull())
         return QByteArray();
     if (m.bmp.isEmpty())

@@ -38,6 +38,7 @@ struct ImageMemory {
     std::optional<LastResultRecord> last;
     QString target;         // the command "SetTargetCommand" named last
     mutable QByteArray bmp; // the BMP file of the image, made on demand
+    bool rawBmp = false;    // bmp was given whole and is answered as it is, empty included
 };
 
 // One camera-control or video-proc-amp property of a camera.
@@ -109,6 +110,9 @@ public:
     const ImageMemory &memory(qint32 id) const;
     // Replaces the pixels (a null image empties the memory) and moves the stamp on.
     void setImage(qint32 id, const QImage &image);
+    // Makes Value answer these bytes byte for byte (an empty array answers Empty) until the pixels
+    // change; moves the stamp on. The pixels become the bytes' picture when they hold one, else stay.
+    void setRawBmp(qint32 id, const QByteArray &bytes);
     // The memory as a BMP file, or an empty array when it holds no image.
     QByteArray bmpOf(qint32 id) const;
     // A strictly growing time stamp (OLE date).

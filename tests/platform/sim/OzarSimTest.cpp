@@ -168,6 +168,25 @@ TEST_F(Sim, TheModificationStampGrowsOnlyWithThePixels) {
     EXPECT_EQ(errorOf([&] { file->SetValue(Variant("text")); }), ErrNo::TypeMismatch);
 }
 
+// Tests of a reader hand the memory bytes that the provider would never encode itself.
+TEST_F(Sim, ARawBmpIsAnsweredByteForByteUntilThePixelsChange) {
+    auto ipr = localIpr();
+    auto file = ipr->AddFile(QStringLiteral("img_101"), QStringLiteral("ID=101"));
+    const Variant camera = ipr->AddFile(QStringLiteral("cam"), QStringLiteral("ID=1"))->Value();
+    file->SetValue(camera);
+    const double before = file->LastModified();
+    const QByteArray lying = QByteArray("BM") + QByteArray(60, '\x7f');
+    world->localVexa().setRawBmp(101, lying);
+    EXPECT_GT(file->LastModified(), before);
+    EXPECT_EQ(file->Value().array().bytes(), lying);
+    EXPECT_FALSE(file->Execute(QStringLiteral("IsEmpty")).toBool())
+        << "bytes with no picture keep the pixels";
+    world->localVexa().setRawBmp(101, QByteArray());
+    EXPECT_TRUE(file->Value().isEmpty());
+    file->SetValue(camera);
+    EXPECT_EQ(file->Value().array().bytes(), camera.array().bytes());
+}
+
 TEST_F(Sim, AnUnknownCommandFailsWithItsName) {
     auto file = localIpr()->AddFile(QStringLiteral("f"), QStringLiteral("ID=1"));
     EXPECT_EQ(errorOf([&] { file->Execute(QStringLiteral("NoSuchCommand")); }),
