@@ -63,15 +63,10 @@ QLine segment(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
 }
 
 qint32 tenth(qint64 v) {
-    return qint32(roundHalfEven(double(v) / 10.0));
+    return RoundToLong(double(v) / 10.0);
 }
 
 } // namespace
-
-qint64 roundHalfEven(double value) {
-    // nearbyint follows the current rounding mode, which is to nearest with ties to even.
-    return qint64(std::nearbyint(value));
-}
 
 QRect SelectionMark::Corners::box() const {
     return QRect(QPoint(qMin(start.x(), end.x()), qMin(start.y(), end.y())),
@@ -97,8 +92,8 @@ SelectionMark selectionMarkFor(qint32 cmdCode, qint32 startX, qint32 startY, qin
     case MarkKind::Rectangle: {
         mark.outline = SelectionMark::Corners{point(sx, sy), point(ex, ey)};
         // The halves are whole pixels, so a side of odd length puts the centre nearer the start.
-        const qint64 cx = sx + roundHalfEven(double(ex - sx) / 2.0);
-        const qint64 cy = sy + roundHalfEven(double(ey - sy) / 2.0);
+        const qint64 cx = sx + RoundToLong(double(ex - sx) / 2.0);
+        const qint64 cy = sy + RoundToLong(double(ey - sy) / 2.0);
         for (const qint64 x : {sx, cx, ex})
             mark.segments.append(segment(x - kTick, cy, x + kTick, cy));
         for (const qint64 y : {sy, cy, ey})

@@ -13,9 +13,6 @@
 
 #include <optional>
 
-// A whole number rounded to the nearest integer, halves to the even neighbour.
-qint64 roundHalfEven(double value);
-
 // What the refresh draws over the picture for the current command, in picture pixels.
 struct SelectionMark {
     // Rectangle outline between two opposite corners, as the selection holds them; both corners are

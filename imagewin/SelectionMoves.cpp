@@ -7,14 +7,6 @@
 
 namespace SelectionMoves {
 
-qint32 RoundToLong(double value) {
-    // The default rounding mode rounds ties to even.
-    const double r = std::nearbyint(value);
-    if (!(r >= double(std::numeric_limits<qint32>::min()) && r <= double(std::numeric_limits<qint32>::max())))
-        throw AutomationError(ErrNo::Overflow);
-    return qint32(r);
-}
-
 DragAxis Drag(double position, double offset, double extent, double smallChange) {
     if (position < -offset)
         return {RoundToLong(-offset), RoundToLong((-(offset + position) / kSpeedDivisor) * -smallChange)};

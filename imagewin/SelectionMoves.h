@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Variant.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -23,9 +25,6 @@ enum KeyCode : int {
     KeyRight = 39,
     KeyDown = 40,
 };
-
-// Rounds half to even into a 32-bit integer; raises overflow (6) beyond that range or for NaN.
-qint32 RoundToLong(double value);
 
 // One axis of a drag: the end corner's coordinate and the auto-scroll step per tick.
 struct DragAxis {

@@ -137,7 +137,8 @@ void frmImage::reloadPicture() {
 }
 
 void frmImage::setScrollRanges() {
-    const QSize inner = picFrame->contentsRect().size();
+    // The picture's place 0 is the frame's inner corner, inside its border, as the scroll bars place it.
+    const QRect inner = picFrame->contentsRect();
     const auto apply = [](QScrollBar *bar, const ScrollRange &range) {
         bar->setEnabled(range.needed);
         if (range.needed) {
@@ -153,11 +154,11 @@ void frmImage::setScrollRanges() {
     const ScrollRange vertical = scrollRangeFor(picImage->height(), inner.height());
     apply(vsbImage, vertical);
     if (!vertical.needed)
-        picImage->move(picImage->x(), 0);
+        picImage->move(picImage->x(), inner.top());
     const ScrollRange horizontal = scrollRangeFor(picImage->width(), inner.width());
     apply(hsbImage, horizontal);
     if (!horizontal.needed)
-        picImage->move(0, picImage->y());
+        picImage->move(inner.left(), picImage->y());
 }
 
 void frmImage::autoScroll() {

@@ -769,3 +769,10 @@ bool Variant::operator==(const Variant &other) const {
         return m_int == other.m_int;
     }
 }
+
+qint32 RoundToLong(double value) {
+    const double r = roundHalfEven(value);
+    if (!(r >= double(std::numeric_limits<qint32>::min()) && r <= double(std::numeric_limits<qint32>::max())))
+        raise(ErrNo::Overflow);
+    return qint32(r);
+}

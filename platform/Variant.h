@@ -191,6 +191,10 @@ std::optional<double> parseAutomationNumber(const QString &text, QChar decimalPo
 // Reads "yyyy/mm/dd hh:mm:ss" and its shorter and ISO forms as an OLE date.
 std::optional<double> parseAutomationDate(const QString &text);
 
+// A real rounded to a whole 32-bit number as the automation conversions round: halves to the even
+// neighbour. NaN, infinities and values beyond the 32-bit range raise 6.
+qint32 RoundToLong(double value);
+
 // The names of the type numbers, for messages: "I4", "BSTR", "ARRAY | I4".
 QString varTypeName(int vt);
 // Whether a scalar type number is one this Variant can hold.

@@ -21,15 +21,6 @@ qint32 i32(const QByteArray &b, qsizetype at) {
 }
 } // namespace
 
-qint32 RoundHalfEven(double value) {
-    // Under the default rounding mode nearbyint rounds halves to even.
-    const double r = std::nearbyint(value);
-    if (!std::isfinite(r) || r < double(std::numeric_limits<qint32>::min()) ||
-        r > double(std::numeric_limits<qint32>::max()))
-        throw AutomationError(ErrNo::Overflow);
-    return qint32(r);
-}
-
 BmpSize ReadBmpSize(const Variant &bytes) {
     if (bytes.vt() != (VT_ARRAY | VT_UI1))
         throw AutomationError(ErrNo::TypeMismatch);
@@ -55,13 +46,13 @@ QSize StretchFit(qint32 frameWidth, qint32 frameHeight, double aspect) {
     qint32 width = 0;
     qint32 height = 0;
     if (byHeight < float(frameWidth)) {
-        width = RoundHalfEven(byHeight);
+        width = RoundToLong(byHeight);
         height = frameHeight;
     } else {
         if (aspect == 0)
             throw AutomationError(kDivisionByZero);
         width = frameWidth;
-        height = RoundHalfEven(double(frameWidth) / aspect);
+        height = RoundToLong(double(frameWidth) / aspect);
     }
     if (width < 0 || height < 0)
         throw AutomationError(ErrNo::InvalidPropertyValue);
@@ -77,13 +68,13 @@ double StretchScale(qint32 pictureWidth, qint32 w) {
 QPoint ClickToImage(qint32 clickX, qint32 clickY, double scale) {
     if (scale == 0)
         throw AutomationError(kDivisionByZero);
-    return QPoint(RoundHalfEven(clickX / scale), RoundHalfEven(clickY / scale));
+    return QPoint(RoundToLong(clickX / scale), RoundToLong(clickY / scale));
 }
 
 CentreGeometry CentreOf(const BmpSize &size, double scale) {
     CentreGeometry g;
-    g.cx = RoundHalfEven(size.w / 2.0 * scale);
-    g.cy = RoundHalfEven(size.absH() / 2.0 * scale);
+    g.cx = RoundToLong(size.w / 2.0 * scale);
+    g.cy = RoundToLong(size.absH() / 2.0 * scale);
     g.r = std::min(g.cx, g.cy);
     return g;
 }
@@ -116,13 +107,13 @@ QList<qint32> GridPositions(qint32 extent, double scale, int step, qint32 target
     if (stride < 1) {
         // Neighbouring lines are less than a pixel apart, so every pixel up to the last line gets one;
         // a picture scaled far down must not cost a loop over every image pixel.
-        const qint32 last = std::min(RoundHalfEven(double(count * step) * scale), targetExtent);
+        const qint32 last = std::min(RoundToLong(double(count * step) * scale), targetExtent);
         for (qint32 p = 0; p <= last; ++p)
             out.append(p);
         return out;
     }
     for (qint64 i = 0; i <= count; ++i) {
-        const qint32 p = RoundHalfEven(double(i * step) * scale);
+        const qint32 p = RoundToLong(double(i * step) * scale);
         if (p > targetExtent)
             break;
         out.append(p);
@@ -165,8 +156,8 @@ ScrollRange ScrollRangeFor(qint32 targetExtent, qint32 frameExtent) {
         return range;
     range.enabled = true;
     range.maximum = qint32(qint64(targetExtent) - frameExtent);
-    range.largeChange = range.maximum > 10 ? RoundHalfEven(range.maximum / 10.0) : 1;
-    range.smallChange = range.largeChange > 10 ? RoundHalfEven(range.largeChange / 10.0) : 1;
+    range.largeChange = range.maximum > 10 ? RoundToLong(range.maximum / 10.0) : 1;
+    range.smallChange = range.largeChange > 10 ? RoundToLong(range.largeChange / 10.0) : 1;
     return range;
 }
 

@@ -20,10 +20,6 @@ class QPainter;
 
 namespace ScreenRender {
 
-// The nearest integer, halves to even; raises overflow (6) for NaN, infinities and values no 32-bit
-// integer holds.
-qint32 RoundHalfEven(double value);
-
 // Width and height of a BMP byte image: the 32-bit little-endian values at bytes 18 and 22 (the height
 // negative for rows stored top-down). Raises when the value is no byte array or too short to hold them,
 // and for a height whose absolute value no 32-bit integer holds.

@@ -419,8 +419,8 @@ void frmScreen::picImage_MouseDown(int Index, Qt::MouseButton Button, const QPoi
                                    const QPoint &globalPosition) {
     Q_UNUSED(Index);
     if (Button != Qt::RightButton) {
-        m_lClickX = RoundHalfEven(position.x());
-        m_lClickY = RoundHalfEven(position.y());
+        m_lClickX = RoundToLong(position.x());
+        m_lClickY = RoundToLong(position.y());
         return;
     }
     if (m_buttons[2]->isChecked())

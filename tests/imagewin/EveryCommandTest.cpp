@@ -23,12 +23,6 @@ using namespace imagewin_test;
 
 // --- Values as rows take them and as the provider answers --------------------------------------------------
 
-Variant i4(qint32 v) {
-    return Variant(v);
-}
-Variant r8(double v) {
-    return Variant(v);
-}
 // A choice row's entry number.
 Variant choice(qint16 v) {
     return Variant(v);
@@ -46,7 +40,8 @@ Variant typed(int vt, const QList<T> &values) {
         list.append(Variant(v));
     return Variant(VariantArray::fromList(vt, list));
 }
-Variant longs(const QList<qint32> &values) {
+// A typed array of 32-bit integers.
+Variant longArray(const QList<qint32> &values) {
     return typed(VT_I4, values);
 }
 Variant reals(const QList<double> &values) {
@@ -175,7 +170,6 @@ protected:
 
     ozarsim::ImageProvider &vexa() { return world->localVexa(); }
 
-    QStringList newLog() const { return logBodies(frame).mid(logMark); }
     QString newScript() const {
         const QString text = g_oScriptGen->ScriptText();
         return text.mid(scriptMark, text.size() - QStringLiteral("End Sub\r\n").size() - scriptMark);
@@ -352,7 +346,7 @@ protected:
             EXPECT_EQ(resultValue(w, 0), answer);
             break;
         case Layout::Colour:
-            EXPECT_EQ(resultTag(w, 0), longs({answer.toI4(), answer.toI4(), answer.toI4()}));
+            EXPECT_EQ(resultTag(w, 0), longArray({answer.toI4(), answer.toI4(), answer.toI4()}));
             break;
         case Layout::List:
         case Layout::Histogram:
@@ -399,8 +393,6 @@ protected:
         EXPECT_EQ(done, offered);
     }
 
-    frmMDI *frame = nullptr;
-    qsizetype logMark = 0;
     qsizetype scriptMark = 0;
     QStringList ran; // the names of the commands run, in their order
 };
@@ -420,7 +412,7 @@ TEST_F(EveryCommand, GeneralCommandsRunFromTheWindow) {
          .answer = Variant(),
          .after =
              [](frmImage *win) {
-                 EXPECT_EQ(win->commands().Item(100)->ExecROI, longs({10, 20, 100, 50}));
+                 EXPECT_EQ(win->commands().Item(100)->ExecROI, longArray({10, 20, 100, 50}));
              }},
         // The region just set, also into SetROI's rows.
         {.code = 101,
@@ -428,7 +420,7 @@ TEST_F(EveryCommand, GeneralCommandsRunFromTheWindow) {
          .script = "x = Dat.ToVar(img_5.GetROI)",
          .layout = Layout::Each,
          .rows = 4,
-         .answer = longs({10, 20, 100, 50}),
+         .answer = longArray({10, 20, 100, 50}),
          .after =
              [](frmImage *win) {
                  for (qint32 r = 0; r < 4; ++r)
@@ -467,7 +459,7 @@ TEST_F(EveryCommand, GeneralCommandsRunFromTheWindow) {
          .script = "x = Dat.ToVar(img_5.ImageSize)",
          .layout = Layout::Each,
          .rows = 2,
-         .answer = longs({640, 480})},
+         .answer = longArray({640, 480})},
         // Rightwards from (0, 100) to the first pixel of level 255: the white margin.
         {.code = 106,
          .set = {{1, i4(100)}},
@@ -475,13 +467,13 @@ TEST_F(EveryCommand, GeneralCommandsRunFromTheWindow) {
          .script = "x = Dat.ToVar(img_5.SearchPoint(Array(0 ,100 ,0 ,255 ,0)))",
          .layout = Layout::Each,
          .rows = 2,
-         .answer = longs({32, 100})},
+         .answer = longArray({32, 100})},
         {.code = 107,
          .call = "Array(128, 0)",
          .script = "x = Dat.ToVar(img_5.Trim(Array(128 ,0)))",
          .layout = Layout::Each,
          .rows = 4,
-         .answer = longs({0, 0, 640, 480})},
+         .answer = longArray({0, 0, 640, 480})},
         {.code = 108,
          .set = {{3, r8(3)}, {4, r8(4)}, {5, r8(12)}},
          .call = "Array(Array(0, 0, 0), Array(3, 4, 12))",
@@ -912,7 +904,7 @@ TEST_F(EveryCommand, HistogramCommandsRunFromTheWindow) {
          .script = "x = Dat.ToVar(img_5.CalcHistEx(256))",
          .layout = Layout::Histogram,
          .rows = 257,
-         .answer = longs(ones)},
+         .answer = longArray(ones)},
         {.code = 801,
          .call = QStringLiteral("Array(%1, 255)").arg(journalBins),
          .script = QStringLiteral("x = Dat.ToVar(img_5.NormalizeHistEx(Array(%1 ,255)))").arg(scriptBins),
@@ -925,7 +917,7 @@ TEST_F(EveryCommand, HistogramCommandsRunFromTheWindow) {
          .script = QStringLiteral("x = Dat.ToVar(img_5.ThreshHistEx(Array(%1 ,0)))").arg(scriptBins),
          .layout = Layout::Histogram,
          .rows = 257,
-         .answer = longs(ones)},
+         .answer = longArray(ones)},
         {.code = 803,
          .call = "101",
          .script = "x = Dat.ToVar(img_5.EqualizeHistEx(101))",
@@ -1447,13 +1439,13 @@ TEST_F(EveryCommand, VideoCommandsRunOnTheController) {
          .script = "x = ipr.GetRangeCameraCtrl(Array(3 ,0))",
          .layout = Layout::Each,
          .rows = 5,
-         .answer = longs({-180, 180, 1, 0, 2})},
+         .answer = longArray({-180, 180, 1, 0, 2})},
         {.code = 1303,
          .call = "Array(3, 0)",
          .script = "x = ipr.GetCameraCtrl(Array(3 ,0))",
          .layout = Layout::Each,
          .rows = 2,
-         .answer = longs({0, 2})},
+         .answer = longArray({0, 2})},
         {.code = 1304,
          .set = {{1, i4(10)}},
          .call = "Array(3, 0, 10, 2)",
@@ -1466,13 +1458,13 @@ TEST_F(EveryCommand, VideoCommandsRunOnTheController) {
          .script = "x = ipr.GetRangeVideoProcAmp(Array(3 ,0))",
          .layout = Layout::Each,
          .rows = 5,
-         .answer = longs({-64, 64, 1, 0, 2})},
+         .answer = longArray({-64, 64, 1, 0, 2})},
         {.code = 1306,
          .call = "Array(3, 0)",
          .script = "x = ipr.GetVideoProcAmp(Array(3 ,0))",
          .layout = Layout::Each,
          .rows = 2,
-         .answer = longs({0, 2})},
+         .answer = longArray({0, 2})},
         {.code = 1307,
          .set = {{1, i4(5)}},
          .call = "Array(3, 0, 5, 2)",

@@ -22,13 +22,6 @@ namespace {
 
 using namespace imagewin_test;
 
-Variant longs(const QList<qint32> &values) {
-    QList<Variant> v;
-    for (qint32 x : values)
-        v.append(Variant(x));
-    return arrayOf(v);
-}
-
 class Execution : public ImageWindow {
 protected:
     void TearDown() override {
@@ -52,11 +45,9 @@ protected:
         return w;
     }
     void mark() {
-        logMark = logLines(frame).size();
+        ImageWindow::mark();
         scriptMark = g_oScriptGen->ScriptText().size() - QStringLiteral("End Sub\r\n").size();
-        world->clearJournal();
     }
-    QStringList newLog() const { return logBodies(frame).mid(logMark); }
     // The script items recorded since the mark, as their lines.
     QString newScript() const {
         const QString text = g_oScriptGen->ScriptText();
@@ -98,8 +89,6 @@ protected:
     }
     QString ms(quint32 n) const { return ResStrFormat(Variant(qint32(2129)), {Variant(n)}); }
 
-    frmMDI *frame = nullptr;
-    qsizetype logMark = 0;
     qsizetype scriptMark = 0;
 };
 

@@ -77,11 +77,6 @@ protected:
         mark();
         return w;
     }
-    void mark() {
-        logMark = logLines(frame).size();
-        world->clearJournal();
-    }
-    QStringList newLog() const { return logBodies(frame).mid(logMark); }
     // Runs a load or a save as its callers do: a failure becomes one error line. Returns its number.
     static qint32 asCaller(const std::function<void()> &call) {
         try {
@@ -105,9 +100,6 @@ protected:
         }
         return out;
     }
-
-    frmMDI *frame = nullptr;
-    qsizetype logMark = 0;
 };
 
 const QString kPut = QStringLiteral("File(\"img_20\").put_Value(8209,??"

@@ -59,6 +59,26 @@ inline QList<qint32> ints(const Variant &v) {
 inline Variant arrayOf(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
 }
+// Values of one type each, as rows and the provider hold them.
+inline Variant i2(qint16 v) {
+    return Variant(v);
+}
+inline Variant i4(qint32 v) {
+    return Variant(v);
+}
+inline Variant r4(float v) {
+    return Variant(v);
+}
+inline Variant r8(double v) {
+    return Variant(v);
+}
+// An array of Variants holding 32-bit integers.
+inline Variant longs(const QList<qint32> &values) {
+    QList<Variant> v;
+    for (qint32 x : values)
+        v.append(Variant(x));
+    return arrayOf(v);
+}
 inline Variant point(double x, double y) {
     return arrayOf({Variant(x), Variant(y)});
 }
@@ -164,6 +184,16 @@ protected:
         return {w->m_lSelStartX, w->m_lSelStartY, w->m_lSelEndX, w->m_lSelEndY};
     }
     bool timerRanAtOpen = false;
+
+    // The frame a test loaded, and where its log stood at the last mark.
+    frmMDI *frame = nullptr;
+    qsizetype logMark = 0;
+    // From here on: the log lines after the mark, and a journal started afresh.
+    void mark() {
+        logMark = logLines(frame).size();
+        world->clearJournal();
+    }
+    QStringList newLog() const { return logBodies(frame).mid(logMark); }
 
     QString lastTargetCommand(qint32 id) const {
         const QStringList calls = journal(QStringLiteral("ipr/img_%1.Execute(\"SetTargetCommand\"").arg(id));

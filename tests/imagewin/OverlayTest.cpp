@@ -18,25 +18,6 @@ namespace {
 
 using namespace imagewin_test;
 
-Variant i2(qint16 v) {
-    return Variant(v);
-}
-Variant i4(qint32 v) {
-    return Variant(v);
-}
-Variant r8(double v) {
-    return Variant(v);
-}
-Variant r4(float v) {
-    return Variant(v);
-}
-Variant longs(const QList<qint32> &values) {
-    QList<Variant> v;
-    for (qint32 x : values)
-        v.append(Variant(x));
-    return arrayOf(v);
-}
-
 // Element values and types, as failure messages show them.
 QStringList typed(const Variant &array) {
     QStringList out;

@@ -458,11 +458,13 @@ TEST_F(Refresh, ScrollRangesFollowThePictureInTheFrame) {
         };
         check(w->hsbImage, c.horizontal);
         check(w->vsbImage, c.vertical);
+        // Back at the frame's inner corner on an axis that needs no scrolling.
+        const QPoint corner = w->picFrame->contentsRect().topLeft();
         if (!c.horizontal.needed) {
-            EXPECT_EQ(w->picImage->x(), 0);
+            EXPECT_EQ(w->picImage->x(), corner.x());
         }
         if (!c.vertical.needed) {
-            EXPECT_EQ(w->picImage->y(), 0);
+            EXPECT_EQ(w->picImage->y(), corner.y());
         }
     }
     EXPECT_EQ(w->hsbImage->value(), 0);

@@ -12,29 +12,6 @@ namespace {
 
 using namespace SelectionMoves;
 
-TEST(SelectionMoves, RoundingIsHalfToEvenAndRefusesWhatNoLongHolds) {
-    const struct {
-        double in;
-        qint32 out;
-    } cases[] = {{2.5, 2},
-                 {3.5, 4},
-                 {-2.5, -2},
-                 {-3.5, -4},
-                 {0.49, 0},
-                 {2147483647.4, 2147483647},
-                 {-2147483648.0, std::numeric_limits<qint32>::min()}};
-    for (const auto &c : cases)
-        EXPECT_EQ(RoundToLong(c.in), c.out) << c.in;
-    for (double bad : {2147483647.5, -2147483649.0, std::nan(""), HUGE_VAL}) {
-        try {
-            RoundToLong(bad);
-            ADD_FAILURE() << bad;
-        } catch (const AutomationError &e) {
-            EXPECT_EQ(e.number(), ErrNo::Overflow);
-        }
-    }
-}
-
 TEST(SelectionMoves, TheDraggedEndStaysOnTheViewAndTheSpeedGrowsBeyondIt) {
     const struct {
         double position, offset, extent, smallChange;

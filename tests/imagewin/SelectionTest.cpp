@@ -22,7 +22,8 @@ using namespace imagewin_test;
 
 constexpr qint32 kId = 20;
 
-Variant longs(const QList<qint32> &values) {
+// A typed array of 32-bit integers.
+Variant longArray(const QList<qint32> &values) {
     QList<Variant> v;
     for (qint32 x : values)
         v.append(Variant(x));
@@ -71,11 +72,6 @@ protected:
         mark();
         return w;
     }
-    void mark() {
-        logMark = logLines(frame).size();
-        world->clearJournal();
-    }
-    QStringList newLog() const { return logBodies(frame).mid(logMark); }
     // The commands executed on the window's file since the mark, with their parameters.
     QList<std::pair<QString, Variant>> executed() const {
         QList<std::pair<QString, Variant>> out;
@@ -116,9 +112,6 @@ protected:
     }
     // The picture's place in its frame's client area.
     static QPoint offset(frmImage *w) { return w->picImage->pos() - w->picFrame->contentsRect().topLeft(); }
-
-    frmMDI *frame = nullptr;
-    qsizetype logMark = 0;
 };
 
 // --- Mouse -------------------------------------------------------------------------------------------------
@@ -460,14 +453,14 @@ TEST_F(Selection, FitsCallsCarryTheirExactTypes) {
     ASSERT_NE(w, nullptr);
     ozarsim::ImageProvider &vexa = world->localVexa();
     vexa.setImage(kId, pictureWithObject(QRect(105, 57, 20, 30), 20, 200));
-    w->m_ImageFile->Execute(QStringLiteral("SetROI"), longs({10, 20, 300, 200}));
+    w->m_ImageFile->Execute(QStringLiteral("SetROI"), longArray({10, 20, 300, 200}));
     const Variant saved = w->m_ImageFile->Execute(QStringLiteral("GetROI"));
     const Variant histogram =
         Variant(VariantArray::fromList(VT_R8, {Variant(1.0), Variant(2.0), Variant(3.0)}));
     vexa.setCannedResult(QStringLiteral("CalcHistEx"), histogram);
     vexa.setCannedResult(QStringLiteral("AutoThreshDiscrim"), Variant(100.5)); // half to even: 100
     vexa.setCannedResult(QStringLiteral("ThresholdEx"), Variant::fromBytes(thresholdedBytes(1078, 255)));
-    vexa.setCannedResult(QStringLiteral("Trim"), longs({5, 7, 20, 30}));
+    vexa.setCannedResult(QStringLiteral("Trim"), longArray({5, 7, 20, 30}));
     setSelection(w, 2, {100, 50, 199, 149});
     mark();
     w->FitSelectionToObject();
@@ -532,17 +525,17 @@ std::vector<FitFailure> fitFailures() {
         {"the threshold is no number", nullptr, "AutoThreshDiscrim", Variant(QStringLiteral("abc")), drawn,
          upTo("AutoThreshDiscrim")},
         {"ThresholdEx fails", "ThresholdEx", nullptr, {}, drawn, upTo("ThresholdEx")},
-        {"the picture is no byte array", nullptr, "ThresholdEx", longs({1, 2, 3}), drawn,
+        {"the picture is no byte array", nullptr, "ThresholdEx", longArray({1, 2, 3}), drawn,
          upTo("ThresholdEx")},
         {"the pixel offset lies outside the bytes", nullptr, "ThresholdEx",
          Variant::fromBytes(thresholdedBytes(2000, 0)), drawn, upTo("ThresholdEx")},
         {"the bytes are too short to hold an offset", nullptr, "ThresholdEx",
          Variant::fromBytes(QByteArray("BM12345678")), drawn, upTo("ThresholdEx")},
         {"Trim fails", "Trim", nullptr, {}, drawn, upTo("Trim")},
-        {"Trim answers three values", nullptr, "Trim", longs({1, 2, 3}), drawn, upTo("Trim")},
-        {"Trim finds nothing", nullptr, "Trim", longs({0, 0, 0, 0}), drawn, upTo("Trim")},
-        {"Trim finds no height", nullptr, "Trim", longs({3, 3, 5, 0}), drawn, upTo("Trim")},
-        {"the new end passes the 32-bit range", nullptr, "Trim", longs({5, 7, 2147483647, 30}), drawn,
+        {"Trim answers three values", nullptr, "Trim", longArray({1, 2, 3}), drawn, upTo("Trim")},
+        {"Trim finds nothing", nullptr, "Trim", longArray({0, 0, 0, 0}), drawn, upTo("Trim")},
+        {"Trim finds no height", nullptr, "Trim", longArray({3, 3, 5, 0}), drawn, upTo("Trim")},
+        {"the new end passes the 32-bit range", nullptr, "Trim", longArray({5, 7, 2147483647, 30}), drawn,
          upTo("Trim")},
     };
 }
@@ -563,7 +556,7 @@ TEST_P(FitFailures, TheRegionIsRestoredAndTheSelectionKept) {
         SCOPED_TRACE(hadRegion ? "with a region" : "without a region");
         w->m_ImageFile->Execute(QStringLiteral("ResetROI"));
         if (hadRegion)
-            w->m_ImageFile->Execute(QStringLiteral("SetROI"), longs({10, 20, 300, 200}));
+            w->m_ImageFile->Execute(QStringLiteral("SetROI"), longArray({10, 20, 300, 200}));
         setSelection(w, 2, c.corners);
         mark();
         if (c.refused)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 qint32 errorOf(const std::function<void()> &f) {
@@ -161,3 +164,31 @@ TEST(AutomationError, TheErrorBeingHandledIsReadInsideACatch) {
 }
 
 } // namespace
+
+TEST(RoundToLong, RoundsHalfToEvenAndRefusesWhatNoLongHolds) {
+    const struct {
+        double in;
+        qint32 out;
+    } cases[] = {{0.5, 0},
+                 {1.5, 2},
+                 {2.5, 2},
+                 {3.5, 4},
+                 {-0.5, 0},
+                 {-2.5, -2},
+                 {-3.5, -4},
+                 {0.49, 0},
+                 {46.875, 47},
+                 {212.9, 213},
+                 {2147483647.4, 2147483647},
+                 {-2147483648.0, std::numeric_limits<qint32>::min()}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundToLong(c.in), c.out) << c.in;
+    for (double bad : {2147483647.5, 2147483648.0, -2147483649.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        try {
+            RoundToLong(bad);
+            ADD_FAILURE() << bad;
+        } catch (const AutomationError &e) {
+            EXPECT_EQ(e.number(), ErrNo::Overflow) << bad;
+        }
+    }
+}

@@ -56,18 +56,6 @@ QSet<QString> distinctDiameters(const ScreenOverlay &o) {
 
 } // namespace
 
-TEST(ScreenRender, RoundingIsHalfToEvenAndRefusesWhatNoIntegerHolds) {
-    const struct {
-        double value;
-        qint32 expected;
-    } cases[] = {{0.5, 0},     {1.5, 2},     {2.5, 2},     {-0.5, 0},    {-1.5, -2},
-                 {112.5, 112}, {187.5, 188}, {46.875, 47}, {212.9, 213}, {2147483647.0, 2147483647}};
-    for (const auto &c : cases)
-        EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
-    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY), 2147483648.0, -2147483649.0})
-        EXPECT_EQ(raised([&] { RoundHalfEven(bad); }), ErrNo::Overflow) << bad;
-}
-
 TEST(ScreenRender, SizeIsReadFromBytes18And22AndBadBytesFail) {
     EXPECT_EQ(ReadBmpSize(bmpBytes(640, 480)).w, 640);
     EXPECT_EQ(ReadBmpSize(bmpBytes(640, -480)).h, -480);
