@@ -83,6 +83,10 @@ QString quoted(const QString &s) {
 QString valueText(const Variant &v);
 
 QString arrayText(const VariantArray &a) {
+    // An array without bounds has no text that would read back as it; asking for one fails as its
+    // bounds do.
+    if (!a.isAllocated())
+        throw AutomationError(ErrNo::SubscriptOutOfRange, QStringLiteral("The array has no bounds yet"));
     QString out;
     const QList<ArrayBound> &bounds = a.bounds();
     if (bounds.size() != 1 || bounds[0].lower != 0) {

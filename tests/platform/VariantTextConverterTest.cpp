@@ -70,6 +70,20 @@ TEST(VariantTextConverter, WritesTheDocumentedForms) {
     EXPECT_EQ(c.ToText(Variant("abc"), 0), QStringLiteral("8,abc"));
 }
 
+TEST(VariantTextConverter, AnArrayWithoutBoundsHasNoText) {
+    const VariantTextConverter c;
+    const Variant unallocated(VariantArray::unallocated(VT_UI1));
+    const Variant nested(VariantArray::fromList(VT_VARIANT, {Variant(qint32(1)), unallocated}));
+    for (const Variant &v : {unallocated, nested}) {
+        try {
+            c.ToText(v, 0);
+            ADD_FAILURE() << "no failure for type " << v.vt();
+        } catch (const AutomationError &e) {
+            EXPECT_EQ(e.number(), ErrNo::SubscriptOutOfRange);
+        }
+    }
+}
+
 TEST(VariantTextConverter, ReadsWhatAUserTypes) {
     const VariantTextConverter c;
     EXPECT_TRUE(c.FromText(QStringLiteral("3,12")) == Variant(qint32(12)));
