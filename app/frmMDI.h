@@ -94,6 +94,8 @@ public:
     void SetMainScreen(qint32 lImageID, qint32 lDisplayID) override;
     QList<QAction *> RotationMenuItems() const override;
     QList<QAction *> GridMenuItems() const override;
+    void AddChildWindow(QWidget *child, Qt::WindowFlags flags) override { addChild(child, flags); }
+    void ShowChildWindow(QWidget *child) override { showChild(child); }
 
     // --- Script viewer -------------------------------------------------------------------------------
     // The viewer, loaded hidden on its first reference.

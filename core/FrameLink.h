@@ -2,9 +2,11 @@
 
 #include <QList>
 #include <QString>
+#include <Qt>
 #include <QtGlobal>
 
 class QAction;
+class QWidget;
 
 // What the windows below the frame need of it: the provider's image layout that the frame read at load,
 // and the object tree's texts. The frame registers itself while it is loaded.
@@ -27,6 +29,12 @@ public:
     // The items of the pop-up menus that the main-screen view borrows: "Rotation" and "Grid".
     virtual QList<QAction *> RotationMenuItems() const = 0;
     virtual QList<QAction *> GridMenuItems() const = 0;
+
+    // --- Child windows ------------------------------------------------------------------------------
+    // Adds a window of another layer as a child of the frame, once, with its border's flags.
+    virtual void AddChildWindow(QWidget *child, Qt::WindowFlags flags) = 0;
+    // Shows a child window and brings it to the top.
+    virtual void ShowChildWindow(QWidget *child) = 0;
 };
 
 void SetFrameLink(FrameLink *frame);

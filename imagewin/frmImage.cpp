@@ -174,6 +174,7 @@ frmImage::frmImage(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral
     connect(upgResult, &uctlPropertyGrid::EnterCell, this, &frmImage::upgResult_EnterCell);
     connectExecution();
     connectPicture();
+    connectTools();
     setupSelection();
     // Both grids are saved without a help frame and with a wider name column.
     for (uctlPropertyGrid *grid : {upgParameter, upgResult}) {

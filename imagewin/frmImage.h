@@ -8,12 +8,14 @@
 #include "platform/ozar/Ozar.h"
 #include "propgrid/uctlPropertyGrid.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 
 class PictureBox;
+class frmHistogram;
 class QCheckBox;
 class QMimeData;
 class QComboBox;
@@ -105,6 +107,17 @@ public:
     void LoadImageFile(const QString &strPath);
     void SaveImageFile(const QString &strPath);
 
+    // --- Tool buttons (frmImageTools.cpp)
+    // ------------------------------------------------------------------- The window's own histogram window,
+    // made on the first Histogram click and unloaded with the window.
+    QPointer<frmHistogram> m_frmHistogram;
+    void cmdSaveImage_Click();
+    void cmdLoadImage_Click();
+    void cmdClearImage_Click();
+    void cmdHist_Click();
+    void cmdCapture_Click();
+    void FormUnload() override;
+
     // --- Result overlay and main-screen link (frmImageOverlay.cpp) -------------------------------------
     // The memory's BMP bytes with the current result drawn on them in memory -2, or Empty.
     Variant DrawResultOverlay();
@@ -183,6 +196,7 @@ private:
     // Routes the picture's and frame's mouse, key and drop events to their handlers; true when taken.
     bool pictureEvent(QObject *watched, QEvent *event);
     void connectPicture();
+    void connectTools();
     // The origin of the file's region of interest; (0, 0) without one.
     QPoint roiOrigin();
 

@@ -150,6 +150,10 @@ public:
     }
     QList<QAction *> RotationMenuItems() const override { return m_real->RotationMenuItems(); }
     QList<QAction *> GridMenuItems() const override { return m_real->GridMenuItems(); }
+    void AddChildWindow(QWidget *child, Qt::WindowFlags flags) override {
+        m_real->AddChildWindow(child, flags);
+    }
+    void ShowChildWindow(QWidget *child) override { m_real->ShowChildWindow(child); }
 
     QList<std::pair<qint32, qint32>> calls;
     int raised = 0;

@@ -1,0 +1,3 @@
+#include "tests/imagewin/ImageWindowFixture.h"
+
+using namespace imagewin_test;
