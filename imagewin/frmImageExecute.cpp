@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/TickCount.h"
 #include "propgrid/FlexGrid.h"
+#include "tools/frmHistogram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,6 +191,15 @@ void frmImage::ShowCommandResult(qint32 lCmdCode, const Variant &vntResult) {
     const LayoutOutcome outcome = LayOutResult(lCmdCode, vntResult, context);
     if (outcome.rebuilt)
         upgResult->setItems(record->Returns);
+    // A close by hand hides the sub-window that holds the histogram, not the histogram itself.
+    if (outcome.histogram && m_frmHistogram && !m_frmHistogram->isHidden() &&
+        !m_frmHistogram->frameWidget()->isHidden()) {
+        try {
+            m_frmHistogram->DrawGraph(vntResult);
+        } catch (...) {
+            // The histogram window keeps its old graph; the result is still shown.
+        }
+    }
     if (chkDrawResult->isChecked()) {
         // The next tick reloads the picture with the drawing of the row made current here.
         m_dateLastModify = 0;

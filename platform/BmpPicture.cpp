@@ -38,39 +38,137 @@ bool ReadBmpHeader(const QByteArray &bytes, BmpHeaderInfo *info) {
     return true;
 }
 
-QImage LoadPictureFromMemory(const QByteArray &bytes) {
-    BmpHeaderInfo h;
-    if (!ReadBmpHeader(bytes, &h))
+namespace {
+
+bool startsWith(const QByteArray &bytes, const char *signature, qsizetype length) {
+    return bytes.size() >= length && std::memcmp(bytes.constData(), signature, size_t(length)) == 0;
+}
+
+// The layout of a BMP file as far as its headers tell it, checked against the bytes that hold it.
+struct BmpLayout {
+    quint32 headerSize = 0;
+    quint32 compression = 0;
+    quint32 pixelOffset = 0;
+    qint64 width = 0;
+    qint64 height = 0; // rows, always positive
+    bool topDown = false;
+    quint16 bits = 0;
+    qint64 stride = 0;
+};
+
+// Checks everything a reader would rely on before it touches the pixels: the signature, the headers,
+// the colour table and that the pixels are all there. The reason names the first fault found.
+bool checkLayout(const QByteArray &bytes, BmpLayout *l, QString *why) {
+    if (!startsWith(bytes, "BM", 2)) {
+        if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8))
+            *why = QStringLiteral("the bytes are a PNG image, not a BMP image");
+        else if (startsWith(bytes, "\xff\xd8\xff", 3))
+            *why = QStringLiteral("the bytes are a JPEG image, not a BMP image");
+        else
+            *why = QStringLiteral("the bytes are no BMP image");
+        return false;
+    }
+    if (bytes.size() < kFileHeader + 4) {
+        *why = QStringLiteral("the BMP headers do not fit in its %1 bytes").arg(bytes.size());
+        return false;
+    }
+    l->headerSize = u32(bytes, 14);
+    const bool core = l->headerSize == 12;
+    if (!core && l->headerSize < kInfoHeader) {
+        *why = QStringLiteral("the BMP info header of %1 bytes is of no known kind").arg(l->headerSize);
+        return false;
+    }
+    const qint64 paletteStart = kFileHeader + qint64(l->headerSize);
+    if (paletteStart > bytes.size()) {
+        *why = QStringLiteral("the BMP headers do not fit in its %1 bytes").arg(bytes.size());
+        return false;
+    }
+    l->pixelOffset = u32(bytes, 10);
+    quint16 planes = 0;
+    qint32 signedHeight = 0;
+    if (core) {
+        l->width = u16(bytes, 18);
+        signedHeight = u16(bytes, 20);
+        planes = u16(bytes, 22);
+        l->bits = u16(bytes, 24);
+    } else {
+        l->width = i32(bytes, 18);
+        signedHeight = i32(bytes, 22);
+        planes = u16(bytes, 26);
+        l->bits = u16(bytes, 28);
+        l->compression = u32(bytes, 30);
+    }
+    if (l->width <= 0 || signedHeight == 0 || signedHeight == std::numeric_limits<qint32>::min()) {
+        *why = QStringLiteral("the BMP size %1 x %2 is no picture").arg(l->width).arg(signedHeight);
+        return false;
+    }
+    l->topDown = signedHeight < 0;
+    l->height = signedHeight < 0 ? -qint64(signedHeight) : qint64(signedHeight);
+    if (l->width * l->height > kMaxPixels) {
+        *why = QStringLiteral("the BMP size %1 x %2 is too large").arg(l->width).arg(signedHeight);
+        return false;
+    }
+    if (planes != 1 ||
+        (l->bits != 1 && l->bits != 4 && l->bits != 8 && l->bits != 16 && l->bits != 24 && l->bits != 32)) {
+        *why = QStringLiteral("the BMP header gives %1 planes of %2 bits").arg(planes).arg(l->bits);
+        return false;
+    }
+    if (l->pixelOffset < paletteStart || l->pixelOffset > quint32(bytes.size())) {
+        *why = QStringLiteral("the pixel offset %1 lies outside the pixels of a %2-byte file")
+                   .arg(l->pixelOffset)
+                   .arg(bytes.size());
+        return false;
+    }
+    if (l->bits <= 8) {
+        const quint32 most = 1u << l->bits;
+        const quint32 used = core ? 0 : u32(bytes, 46);
+        if (used > most || paletteStart + qint64(used ? used : most) * (core ? 3 : 4) > l->pixelOffset) {
+            *why = QStringLiteral("the colour table does not fit before the pixels");
+            return false;
+        }
+    }
+    l->stride = ((l->width * l->bits + 31) / 32) * 4;
+    // Run-length coded pixels (and embedded JPEG or PNG data) take the size the header gives.
+    const bool packed =
+        l->compression == 1 || l->compression == 2 || l->compression == 4 || l->compression == 5;
+    const qint64 needed = packed ? qint64(u32(bytes, 34)) : l->stride * l->height;
+    if (qint64(l->pixelOffset) + needed > bytes.size()) {
+        *why = QStringLiteral("the pixels are cut short: %1 of %2 bytes")
+                   .arg(bytes.size() - qint64(l->pixelOffset))
+                   .arg(needed);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QImage LoadPictureFromMemory(const QByteArray &bytes, QString *reason) {
+    QString why;
+    BmpLayout l;
+    if (!checkLayout(bytes, &l, &why)) {
+        if (reason)
+            *reason = why;
         return QImage();
-    const quint32 headerSize = u32(bytes, 14);
-    const quint32 compression = u32(bytes, 30);
-    const bool direct = headerSize >= kInfoHeader && compression == 0 &&
-                        (h.bitsPerPixel == 8 || h.bitsPerPixel == 24 || h.bitsPerPixel == 32);
+    }
+    const bool direct =
+        l.headerSize >= kInfoHeader && l.compression == 0 && (l.bits == 8 || l.bits == 24 || l.bits == 32);
     if (!direct) {
         QImage image;
-        image.loadFromData(bytes, "BMP");
+        if (!image.loadFromData(bytes, "BMP") && reason)
+            *reason = QStringLiteral("the BMP data cannot be decoded");
         return image;
     }
-    if (h.width <= 0 || h.height == 0 || h.height == std::numeric_limits<qint32>::min() ||
-        u16(bytes, 26) != 1)
-        return QImage();
-    const qint64 width = h.width;
-    const qint64 height = h.height < 0 ? -qint64(h.height) : qint64(h.height);
-    if (width * height > kMaxPixels)
-        return QImage();
-    const qint64 stride = ((width * h.bitsPerPixel + 31) / 32) * 4;
-    const qint64 paletteStart = kFileHeader + qint64(headerSize);
-    if (h.pixelOffset < paletteStart || qint64(h.pixelOffset) + stride * height > bytes.size())
-        return QImage();
+    const qint64 width = l.width;
+    const qint64 height = l.height;
+    const qint64 stride = l.stride;
+    const qint64 paletteStart = kFileHeader + qint64(l.headerSize);
 
     QList<QRgb> palette;
-    if (h.bitsPerPixel == 8) {
+    if (l.bits == 8) {
+        // The table's size was checked with the layout.
         const quint32 used = u32(bytes, 46);
-        if (used > 256)
-            return QImage();
         const qint64 colours = used ? used : 256;
-        if (paletteStart + colours * 4 > h.pixelOffset)
-            return QImage();
         palette.reserve(256);
         for (qint64 i = 0; i < colours; ++i) {
             const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + paletteStart + i * 4);
@@ -82,16 +180,16 @@ QImage LoadPictureFromMemory(const QByteArray &bytes) {
     }
 
     // A palette that is the plain grey ramp needs no colour table: such a picture is grey.
-    bool greyRamp = h.bitsPerPixel == 8;
+    bool greyRamp = l.bits == 8;
     for (int i = 0; greyRamp && i < 256; ++i)
         greyRamp = palette[i] == qRgb(i, i, i);
 
-    const QImage::Format format = greyRamp               ? QImage::Format_Grayscale8
-                                  : h.bitsPerPixel == 8  ? QImage::Format_Indexed8
-                                  : h.bitsPerPixel == 24 ? QImage::Format_BGR888
-                                                         : QImage::Format_RGB32;
-    const auto *pixels = reinterpret_cast<const uchar *>(bytes.constData() + h.pixelOffset);
-    const bool topDown = h.height < 0;
+    const QImage::Format format = greyRamp       ? QImage::Format_Grayscale8
+                                  : l.bits == 8  ? QImage::Format_Indexed8
+                                  : l.bits == 24 ? QImage::Format_BGR888
+                                                 : QImage::Format_RGB32;
+    const auto *pixels = reinterpret_cast<const uchar *>(bytes.constData() + l.pixelOffset);
+    const bool topDown = l.topDown;
     const bool aligned = (reinterpret_cast<quintptr>(pixels) % 4) == 0;
 
     QImage image;
@@ -101,14 +199,17 @@ QImage LoadPictureFromMemory(const QByteArray &bytes) {
                        new QByteArray(bytes));
     } else {
         image = QImage(int(width), int(height), format);
-        if (image.isNull())
+        if (image.isNull()) {
+            if (reason)
+                *reason = QStringLiteral("there is no memory for a %1 x %2 picture").arg(width).arg(height);
             return QImage();
+        }
         const qsizetype rowBytes = qMin<qsizetype>(image.bytesPerLine(), qsizetype(stride));
         for (qint64 y = 0; y < height; ++y) {
             const uchar *src = pixels + (topDown ? y : height - 1 - y) * stride;
             std::memcpy(image.scanLine(int(y)), src, size_t(rowBytes));
         }
-        if (h.bitsPerPixel == 32) {
+        if (l.bits == 32) {
             // The fourth byte of a plain 32-bit BMP is unused; Qt's RGB32 wants it opaque.
             for (int y = 0; y < image.height(); ++y) {
                 auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));

@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 // Makes a picture from a whole BMP file held in memory. 8-, 24- and 32-bit uncompressed files are
 // read directly (a top-down file is shown without copying its pixels); other BMP kinds go through
-// Qt's reader. Headers are bounds-checked: anything that is not a whole, sane BMP gives a null image.
-QImage LoadPictureFromMemory(const QByteArray &bytes);
+// Qt's reader. Headers and the length of the pixels are checked first, for every kind: anything that is
+// not a whole, sane BMP gives a null image, and the reason, when asked for, names the fault.
+QImage LoadPictureFromMemory(const QByteArray &bytes, QString *reason = nullptr);
 
 // The fields the system reads from a BMP file, or none when the headers do not hold them.
 struct BmpHeaderInfo {

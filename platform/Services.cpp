@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -128,16 +131,58 @@ public:
     }
 };
 
+class QtScreenCopy final : public ScreenCopyService {
+public:
+    QString unavailableReason() override {
+        const QString platform = QGuiApplication::platformName();
+        // These platforms have no screen of other programs: a grab shows only this program's windows.
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return QStringLiteral("The screen cannot be copied on the \"%1\" platform, which shows only "
+                                  "this program's windows")
+                .arg(platform);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen || screen->grabWindow(0, 0, 0, 1, 1).isNull())
+            return QStringLiteral("The screen cannot be copied on the \"%1\" platform").arg(platform);
+        return QString();
+    }
+
+    QImage copy(const QRect &area) override {
+        // A grab of no width or height would mean "to the screen's edge".
+        if (area.isEmpty())
+            return QImage();
+        QImage out(area.size(), QImage::Format_RGB32);
+        out.fill(Qt::black);
+        bool copied = false;
+        QPainter painter(&out);
+        for (QScreen *screen : QGuiApplication::screens()) {
+            const QRect screenRect = screen->geometry();
+            const QRect part = area & screenRect;
+            if (part.isEmpty())
+                continue;
+            const QPoint from = part.topLeft() - screenRect.topLeft();
+            const QPixmap shot = screen->grabWindow(0, from.x(), from.y(), part.width(), part.height());
+            if (shot.isNull())
+                continue;
+            painter.drawPixmap(QRect(part.topLeft() - area.topLeft(), part.size()), shot);
+            copied = true;
+        }
+        painter.end();
+        return copied ? out : QImage();
+    }
+};
+
 QtMessageBox g_qtMessageBox;
 QtFileDialog g_qtFileDialog;
 QtClipboard g_qtClipboard;
 QtProcess g_qtProcess;
 QtColorDialog g_qtColorDialog;
+QtScreenCopy g_qtScreenCopy;
 MessageBoxService *g_messageBox = &g_qtMessageBox;
 FileDialogService *g_fileDialog = &g_qtFileDialog;
 ClipboardService *g_clipboard = &g_qtClipboard;
 ProcessService *g_process = &g_qtProcess;
 ColorDialogService *g_colorDialog = &g_qtColorDialog;
+ScreenCopyService *g_screenCopy = &g_qtScreenCopy;
 
 int g_screenPointer = 0;
 
@@ -195,6 +240,9 @@ ProcessService &process() {
 ColorDialogService &colorDialog() {
     return *g_colorDialog;
 }
+ScreenCopyService &screenCopy() {
+    return *g_screenCopy;
+}
 void setMessageBox(MessageBoxService *service) {
     g_messageBox = service ? service : &g_qtMessageBox;
 }
@@ -210,12 +258,16 @@ void setProcess(ProcessService *service) {
 void setColorDialog(ColorDialogService *service) {
     g_colorDialog = service ? service : &g_qtColorDialog;
 }
+void setScreenCopy(ScreenCopyService *service) {
+    g_screenCopy = service ? service : &g_qtScreenCopy;
+}
 void reset() {
     g_messageBox = &g_qtMessageBox;
     g_fileDialog = &g_qtFileDialog;
     g_clipboard = &g_qtClipboard;
     g_process = &g_qtProcess;
     g_colorDialog = &g_qtColorDialog;
+    g_screenCopy = &g_qtScreenCopy;
 }
 } // namespace Services
 

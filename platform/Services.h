@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +84,17 @@ public:
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
 };
 
+// Copies of what the screen shows, for the capture window.
+class ScreenCopyService {
+public:
+    virtual ~ScreenCopyService() = default;
+    // "" when the screen's pixels can be copied on this platform, else why not, naming the platform.
+    virtual QString unavailableReason() = 0;
+    // The pixels of a rectangle in global screen coordinates, exactly its size; parts that lie on no
+    // screen are black. A null image when nothing could be copied.
+    virtual QImage copy(const QRect &area) = 0;
+};
+
 // The services in force. Each starts as the Qt implementation; a test may put its own in place and
 // must put the previous one back (or call reset()).
 namespace Services {
@@ -90,11 +103,13 @@ FileDialogService &fileDialog();
 ClipboardService &clipboard();
 ProcessService &process();
 ColorDialogService &colorDialog();
+ScreenCopyService &screenCopy();
 void setMessageBox(MessageBoxService *service);
 void setFileDialog(FileDialogService *service);
 void setClipboard(ClipboardService *service);
 void setProcess(ProcessService *service);
 void setColorDialog(ColorDialogService *service);
+void setScreenCopy(ScreenCopyService *service);
 void reset();
 } // namespace Services
 

@@ -3,10 +3,12 @@
 #include "core/Forms.h"
 #include "platform/ozar/Ozar.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
 
+class QLabel;
 class QTimer;
 
 // The screen-capture window: a see-through, always-on-top window whose area is copied into an image
@@ -28,8 +30,26 @@ public:
 
     QTimer *timRefresh;
 
+    // --- Controls, named as the window names them -----------------------------------------------------
+    QWidget *stbInfo; // the status bar, with two panels
+    // A status-bar panel's text, numbered from 1.
+    QString panelText(int number) const;
+    // The part of the screen a tick copies: the client area less the status bar, in global pixels.
+    QRect captureArea() const;
+
+    // The colour the window system leaves see-through.
+    static const QColor kKeyColor;
+
 protected:
     explicit frmCapture(QWidget *parent = nullptr);
     void Load();
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Resize();
+    void CaptureScreen();
+    void layoutStatusBar();
+
+    QLabel *m_panels[2] = {};
 };

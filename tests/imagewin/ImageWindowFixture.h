@@ -9,10 +9,14 @@
 #include "tests/support/FrameFixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // Lists of texts read whole in failure messages.
 inline void PrintTo(const QStringList &texts, std::ostream *os) {
@@ -85,6 +89,40 @@ inline Variant point(double x, double y) {
 inline QString text(qint32 id) {
     return ResStr(Variant(id));
 }
+
+// --- Files the window loads and saves ---
+
+inline QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeAll(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A soft limit on the size of files this process writes. A write past it fails instead of raising
+// SIGXFSZ, which is ignored while the limit is set; both are put back afterwards.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 class ImageWindow : public FrameFixture {
 protected:

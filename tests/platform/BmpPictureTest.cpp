@@ -162,3 +162,93 @@ TEST(PictureFromMemory, TheProvidersPicturesShareTheirBytes) {
 }
 
 } // namespace
+
+#include "tests/support/BmpFiles.h"
+
+namespace {
+
+// Every kind is read to the pixel, whichever reader takes it: the rows land the right way up.
+TEST(PictureFromMemory, EveryKindIsReadToThePixel) {
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        quint16 bits;
+    } cases[] = {
+        {"8 bits bottom-up", bmpfiles::plain(37, 23, 8), 8},
+        {"8 bits top-down", bmpfiles::plain(37, -23, 8), 8},
+        {"24 bits bottom-up", bmpfiles::plain(37, 23, 24), 24},
+        {"24 bits top-down", bmpfiles::plain(37, -23, 24), 24},
+        {"4 bits", bmpfiles::plain(37, 23, 4), 4},
+        {"RLE8", bmpfiles::rle8(37, 23), 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString reason = QStringLiteral("untouched");
+        const QImage image = LoadPictureFromMemory(c.bytes, &reason);
+        ASSERT_EQ(image.size(), QSize(37, 23));
+        EXPECT_EQ(reason, QStringLiteral("untouched")) << "a picture read gives no reason";
+        for (int y = 0; y < 23; ++y) {
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ(image.pixel(x, y), bmpfiles::colour(x, y, c.bits)) << x << "," << y;
+        }
+    }
+}
+
+// Whatever the kind, pixels cut short are refused before any reader sees them (Qt's own reader takes
+// a 4-bit file missing hundreds of bytes), and the reason names the fault.
+TEST(PictureFromMemory, RefusalsNameTheirFault) {
+    const QByteArray four = bmpfiles::plain(100, 40, 4);
+    QByteArray core = bmpfiles::plain(4, 4, 24);
+    qToLittleEndian<quint32>(20, core.data() + 14); // no header kind is 20 bytes long
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"8 bits cut by one byte", bmpfiles::cut(bmpfiles::plain(37, 23, 8), 1),
+         "the pixels are cut short: 919 of 920 bytes"},
+        {"24 bits top-down cut", bmpfiles::cut(bmpfiles::plain(37, -23, 24), 10), "the pixels are cut short"},
+        {"4 bits missing 700 bytes", bmpfiles::cut(four, 700),
+         "the pixels are cut short: 1380 of 2080 bytes"},
+        {"RLE8 cut", bmpfiles::cut(bmpfiles::rle8(37, 23), 3), "the pixels are cut short"},
+        {"a PNG", bmpfiles::png(8, 8), "the bytes are a PNG image, not a BMP image"},
+        {"a JPEG", bmpfiles::jpegStart(), "the bytes are a JPEG image, not a BMP image"},
+        {"text", QByteArray("just some words, no picture"), "the bytes are no BMP image"},
+        {"empty", QByteArray(), "the bytes are no BMP image"},
+        {"headers cut", bmpfiles::plain(4, 4, 8).left(40), "the BMP headers do not fit in its 40 bytes"},
+        {"unknown header kind", core, "the BMP info header of 20 bytes is of no known kind"},
+        {"absurd size",
+         [] {
+             QByteArray b = bmpfiles::plain(4, 4, 24);
+             qToLittleEndian<qint32>(100000, b.data() + 18);
+             qToLittleEndian<qint32>(100000, b.data() + 22);
+             return b;
+         }(),
+         "the BMP size 100000 x 100000 is too large"},
+        {"pixel offset past the end",
+         [] {
+             QByteArray b = bmpfiles::plain(4, 4, 24);
+             qToLittleEndian<quint32>(5000, b.data() + 10);
+             return b;
+         }(),
+         "the pixel offset 5000 lies outside"},
+        {"colour table over the pixels",
+         [] {
+             QByteArray b = bmpfiles::plain(4, 4, 4);
+             qToLittleEndian<quint32>(16, b.data() + 46);
+             qToLittleEndian<quint32>(54 + 32, b.data() + 10);
+             return b;
+         }(),
+         "the colour table does not fit before the pixels"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString reason;
+        EXPECT_TRUE(LoadPictureFromMemory(c.bytes, &reason).isNull());
+        EXPECT_TRUE(reason.startsWith(QLatin1String(c.reason))) << reason.toStdString();
+        // Callers that ask for no reason get the same answer.
+        EXPECT_TRUE(LoadPictureFromMemory(c.bytes).isNull());
+    }
+}
+
+} // namespace

@@ -68,3 +68,23 @@ std::optional<QColor> FakeColorDialog::choose(const QColor &initial) {
     initials.append(initial);
     return answers.isEmpty() ? std::nullopt : answers.takeFirst();
 }
+
+FakeScreenCopy::FakeScreenCopy() {
+    Services::setScreenCopy(this);
+}
+FakeScreenCopy::~FakeScreenCopy() {
+    Services::setScreenCopy(nullptr);
+}
+
+QImage FakeScreenCopy::copy(const QRect &area) {
+    areas.append(area);
+    if (fail || area.isEmpty())
+        return QImage();
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = pattern(x, y);
+    }
+    return image;
+}

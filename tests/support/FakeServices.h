@@ -74,3 +74,20 @@ public:
     QList<QColor> initials;
     QList<std::optional<QColor>> answers;
 };
+
+// Screen copies a test makes up: each asked area is kept; the copy is the pattern's picture of the
+// area (by default each pixel's colour tells its place), or null when it is told to fail.
+class FakeScreenCopy : public ScreenCopyService {
+public:
+    FakeScreenCopy();
+    ~FakeScreenCopy() override;
+    QString unavailableReason() override { return reason; }
+    QImage copy(const QRect &area) override;
+
+    // Red = x, green = y, blue = x + y, each modulo 256.
+    static QRgb pattern(int x, int y) { return qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF); }
+
+    QList<QRect> areas;
+    QString reason;
+    bool fail = false;
+};

@@ -374,8 +374,8 @@ QByteArray encodeBmp(const QImage &source) {
     return out;
 }
 
-QImage decodeBmp(const QByteArray &bytes) {
-    const QImage image = LoadPictureFromMemory(bytes);
+QImage decodeBmp(const QByteArray &bytes, QString *reason) {
+    const QImage image = LoadPictureFromMemory(bytes, reason);
     if (image.isNull())
         return QImage();
     return image.allGray() ? toGray(image) : toRgb(image);

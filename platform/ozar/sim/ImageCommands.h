@@ -122,7 +122,8 @@ int luminance(int r, int g, int b);
 QImage toGray(const QImage &image);
 QImage toRgb(const QImage &image);
 QByteArray encodeBmp(const QImage &image);
-QImage decodeBmp(const QByteArray &bytes); // null when the bytes are no BMP image
+// Null when the bytes are no whole BMP image; the reason, when asked for, names the fault.
+QImage decodeBmp(const QByteArray &bytes, QString *reason = nullptr);
 // The camera test pattern: shapes and a chessboard of 14 x 11 inner corners.
 // Hu's seven moment invariants, from the mass (area) and the central moments of order 2 and 3.
 struct CentralMoments {

@@ -335,12 +335,15 @@ public:
             return;
         }
         if (value.vt() != (VT_ARRAY | VT_UI1))
-            throw AutomationError(ErrNo::TypeMismatch,
-                                  QStringLiteral("An image memory takes a BMP file as a byte array, not %1")
-                                      .arg(varTypeName(value.vt())));
-        const QImage image = decodeBmp(value.array().bytes());
+            refuse(QStringLiteral("Value"),
+                   QStringLiteral("an image memory takes a BMP file as a byte array, not %1")
+                       .arg(varTypeName(value.vt())));
+        QString reason;
+        const QImage image = decodeBmp(value.array().bytes(), &reason);
+        // Refused before anything changes: the memory, its stamp and picture stay as they were.
         if (image.isNull())
-            refuse(QStringLiteral("Value"), QStringLiteral("the bytes are no BMP image"));
+            refuse(QStringLiteral("Value"),
+                   reason.isEmpty() ? QStringLiteral("the bytes are no BMP image") : reason);
         m_vexa->setImage(id, image);
     }
     double LastModified() const override {

@@ -1,6 +1,7 @@
 #include "platform/AutomationError.h"
 #include "platform/BmpPicture.h"
 #include "platform/ozar/sim/SimEngine.h"
+#include "tests/support/BmpFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -165,7 +166,49 @@ TEST_F(Sim, TheModificationStampGrowsOnlyWithThePixels) {
     EXPECT_TRUE(file->Value().isEmpty());
     EXPECT_GT(file->LastModified(), third);
     EXPECT_EQ(errorOf([&] { file->SetValue(Variant::fromBytes(QByteArray("not a picture"))); }), -2147467259);
-    EXPECT_EQ(errorOf([&] { file->SetValue(Variant("text")); }), ErrNo::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { file->SetValue(Variant("text")); }), -2147467259);
+}
+
+// A put takes only a whole BMP file. Anything else is refused with a description that names the fault,
+// and the memory keeps its bytes, stamp and picture.
+TEST_F(Sim, ARefusedPutChangesNothing) {
+    auto ipr = localIpr();
+    auto file = ipr->AddFile(QStringLiteral("img_101"), QStringLiteral("ID=101"));
+    file->SetValue(Variant::fromBytes(bmpfiles::plain(30, 20, 24)));
+    const QByteArray bytes = file->Value().array().bytes();
+    const double stamp = file->LastModified();
+    const QImage picture = world->localVexa().memory(101).image;
+    const struct {
+        const char *what;
+        Variant value;
+        const char *description;
+    } cases[] = {
+        {"a PNG", Variant::fromBytes(bmpfiles::png(8, 8)), "the bytes are a PNG image, not a BMP image"},
+        {"a JPEG", Variant::fromBytes(bmpfiles::jpegStart()), "the bytes are a JPEG image, not a BMP image"},
+        {"a 4-bit file cut short", Variant::fromBytes(bmpfiles::cut(bmpfiles::plain(100, 40, 4), 700)),
+         "the pixels are cut short: 1380 of 2080 bytes"},
+        {"an RLE8 file cut short", Variant::fromBytes(bmpfiles::cut(bmpfiles::rle8(30, 20), 2)),
+         "the pixels are cut short"},
+        {"headers cut", Variant::fromBytes(bmpfiles::plain(30, 20, 8).left(50)),
+         "the BMP headers do not fit"},
+        {"a text", Variant("text"), "an image memory takes a BMP file as a byte array"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf([&] { file->SetValue(c.value); }), -2147467259);
+        EXPECT_TRUE(lastDescription.contains(QStringLiteral("Value: ") + QLatin1String(c.description)))
+            << lastDescription.toStdString();
+        EXPECT_EQ(file->LastModified(), stamp);
+        EXPECT_EQ(file->Value().array().bytes(), bytes);
+        EXPECT_EQ(world->localVexa().memory(101).image, picture);
+    }
+    // Every whole kind is taken.
+    for (const QByteArray &whole :
+         {bmpfiles::plain(30, 20, 4), bmpfiles::rle8(30, 20), bmpfiles::plain(30, -20, 8)}) {
+        file->SetValue(Variant::fromBytes(whole));
+        EXPECT_EQ(world->localVexa().memory(101).image.size(), QSize(30, 20));
+    }
+    EXPECT_GT(file->LastModified(), stamp);
 }
 
 // Tests of a reader hand the memory bytes that the provider would never encode itself.
