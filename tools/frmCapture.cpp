@@ -80,7 +80,12 @@ frmCapture::frmCapture(QWidget *parent)
     stbInfo = new QWidget(this);
     stbInfo->setObjectName(QStringLiteral("stbInfo"));
     // The bar keeps the usual colours; only the window's own background is the see-through key.
-    stbInfo->setPalette(QGuiApplication::palette());
+    // The roles are set one by one so that they count as the bar's own: a palette equal to the
+    // application's would take the window's key colour through propagation.
+    QPalette bar = QGuiApplication::palette();
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText})
+        bar.setColor(role, bar.color(role));
+    stbInfo->setPalette(bar);
     stbInfo->setAutoFillBackground(true);
     const QString initial[2] = {QStringLiteral("ID : %1").arg(state().imageId), QString()};
     for (int i = 0; i < 2; ++i) {

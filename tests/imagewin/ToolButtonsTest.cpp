@@ -374,6 +374,40 @@ TEST_F(ToolButtons, TheHistogramWindowIsMadeOnceAndShownOnEveryClick) {
     EXPECT_TRUE(newLog().isEmpty()) << "the histogram logs nothing";
 }
 
+// CalcHistEx draws into the histogram window while it is shown; a window closed by hand keeps its
+// graph until it is shown again and the next CalcHistEx draws.
+TEST_F(ToolButtons, CalcHistExDrawsIntoAShownHistogramWindowOnly) {
+    frmImage *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    const auto barPixels = [](const frmHistogram *h) {
+        const QImage &image = h->picHist->image();
+        const QColor back = HistogramPicture::backColor();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) != back;
+        }
+        return n;
+    };
+    w->cmdHist->click();
+    const QPointer<frmHistogram> histogram = w->m_frmHistogram;
+    ASSERT_TRUE(histogram);
+    ASSERT_EQ(barPixels(histogram), 0);
+    QImage picture(64, 16, QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.scanLine(y)[x] = uchar(x * 4);
+    }
+    world->localVexa().setImage(kId, picture);
+    w->chooseCommand(800);
+    histogram->frameWidget()->close();
+    w->cmdExec->click();
+    EXPECT_EQ(barPixels(histogram), 0) << "a hidden histogram window is not drawn";
+    w->cmdHist->click();
+    w->cmdExec->click();
+    EXPECT_GT(barPixels(histogram), 0) << "the bins of CalcHistEx are drawn";
+}
+
 // The histogram window goes with its image window, closed as a user closes it.
 TEST_F(ToolButtons, TheHistogramWindowGoesWithItsImageWindow) {
     frmImage *w = openWindow();

@@ -186,6 +186,19 @@ TEST_F(Capture, AnAreaWithNoHeightOrWidthStoresNothing) {
     EXPECT_EQ(w.stbInfo->geometry().bottom(), w.height() - 1);
 }
 
+// Only the area above the bar takes the see-through key colour: the bar's panels keep readable colours.
+TEST_F(Capture, TheStatusBarKeepsTheDesktopColours) {
+    frmCapture &w = frmCapture::Instance();
+    w.show();
+    const QColor key = w.palette().color(QPalette::Window);
+    const QPalette bar = w.stbInfo->palette();
+    EXPECT_NE(bar.color(QPalette::Window), key);
+    EXPECT_EQ(bar.color(QPalette::Window), QGuiApplication::palette().color(QPalette::Window));
+    EXPECT_NE(bar.color(QPalette::WindowText), bar.color(QPalette::Window));
+    const QImage shot = w.stbInfo->grab().toImage();
+    EXPECT_NE(shot.pixelColor(shot.width() - 3, shot.height() / 2), key);
+}
+
 // A copy that fails and a picture the provider refuses are passed over; the next tick stores.
 TEST_F(Capture, FailuresPassSilentlyAndTheNextTickTriesAgain) {
     frmCapture &w = frmCapture::Instance();
