@@ -1,5 +1,6 @@
 // One tick of the capture window over a 1024 × 768 area, with a made-up screen copy: the BMP it builds
 // and the provider's store of it. The tick has 100 ms; it should take at most a tenth of that.
+#include "BenchMain.h"
 #include "BenchSession.h"
 #include "platform/Services.h"
 #include "tools/CaptureBmp.h"
@@ -63,11 +64,4 @@ BENCHMARK(BM_CaptureBmpOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

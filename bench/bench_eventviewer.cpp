@@ -1,5 +1,6 @@
 // The cost of one controller message in the event viewer when its list already holds 1 000 or
 // 100 000 rows: a long session must not make each message dearer.
+#include "BenchMain.h"
 #include "app/frmMsgEvent.h"
 
 #include <QApplication>
@@ -38,11 +39,4 @@ BENCHMARK(BM_EventViewerMessage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicro
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 //   ThresholdEx and Trim: ratio <= 0.5;
 //   CalcHistEx (256 bins, 257 result rows rebuilt): ratio <= 2;
 //   GetColor: own_us < 1000.
+#include "BenchMain.h"
 #include "bench/BenchSession.h"
 #include "imagewin/ParameterForms.h"
 #include "imagewin/frmImage.h"
@@ -121,11 +122,4 @@ BENCHMARK_CAPTURE(BM_RepeatedExecute, GetColor, 104)->Unit(benchmark::kMicroseco
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

@@ -4,6 +4,7 @@
 // loop_us and ratio = hist_us / loop_us. The second benchmark times DrawGraph alone.
 //
 // Targets (read, not asserted): ratio <= 2; DrawGraph <= 1 ms.
+#include "BenchMain.h"
 #include "BenchSession.h"
 #include "core/FrameLink.h"
 #include "tools/frmHistogram.h"
@@ -109,11 +110,4 @@ BENCHMARK(BM_DrawGraph)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // Opening an image window (its command catalogue included) and switching its command. Twenty
 // windows opened one after another must not make each opening dearer: the counters give the first
 // and the twentieth opening and their ratio, which should stay below 1.5.
+#include "BenchMain.h"
 #include "bench/BenchSession.h"
 #include "imagewin/frmImage.h"
 
@@ -61,11 +62,4 @@ BENCHMARK(BM_SwitchCommand)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

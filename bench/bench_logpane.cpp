@@ -1,5 +1,6 @@
 // The cost of one log line when the log pane already holds 1 000 or 100 000 lines: the pane is
 // never trimmed, so a line must not get dearer as the log grows.
+#include "BenchMain.h"
 #include "core/clsLogMsg.h"
 
 #include <QApplication>
@@ -29,11 +30,4 @@ BENCHMARK(BM_LogLineAppend)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecon
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

@@ -8,6 +8,7 @@
 // calls alone, and ratio = long_us / short_us. The drawing is one shape whatever the list's length.
 //
 // Target (read, not asserted): ratio <= 1.2.
+#include "BenchMain.h"
 #include "bench/BenchSession.h"
 #include "imagewin/frmImage.h"
 
@@ -147,11 +148,4 @@ BENCHMARK(BM_ChooseRowAndTick)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

@@ -1,4 +1,5 @@
 // Picture from BMP bytes, the image window's refresh path, against Qt's own reader of the same bytes.
+#include "BenchMain.h"
 #include "core/modMain.h"
 #include "platform/ozar/sim/ImageCommands.h"
 
@@ -65,11 +66,4 @@ BENCHMARK(BM_QImageLoadFromData)->Apply(args);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // The property grid with 100, 1 000 and 10 000 rows, as large result lists show: filling it (setting
 // Items rebuilds every row) and refreshing it (every row drawn again, FormatText raised per row).
 // The cost of a row must not grow with the number of rows.
+#include "BenchMain.h"
 #include "propgrid/clsPropertyGridItems.h"
 #include "propgrid/uctlPropertyGrid.h"
 
@@ -76,11 +77,4 @@ BENCHMARK(BM_GridRefresh)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMic
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+GRAYLOOM_BENCHMARK_MAIN()
