@@ -155,14 +155,6 @@ struct Case {
 
 class EveryCommand : public ImageWindow {
 protected:
-    void TearDown() override {
-        if (frame) {
-            EXPECT_EQ(CheckLogLines(logLines(frame)), QStringList());
-            EXPECT_EQ(CheckScriptText(g_oScriptGen->ScriptText()), QStringList());
-        }
-        ImageWindow::TearDown();
-    }
-
     frmImage *openWindow(qint32 id) {
         frame = loadLocal();
         return open(frame, id);

@@ -26,10 +26,6 @@ class Execution : public ImageWindow {
 protected:
     void TearDown() override {
         SetTickCountSource({});
-        if (frame) {
-            EXPECT_EQ(CheckLogLines(logLines(frame)), QStringList());
-            EXPECT_EQ(CheckScriptText(g_oScriptGen->ScriptText()), QStringList());
-        }
         ImageWindow::TearDown();
     }
     // A local frame with the window of an image on a command; the log, script and journal marks are

@@ -28,12 +28,6 @@ QImage bigPicture() {
 
 class ImageFiles : public ImageWindow {
 protected:
-    void TearDown() override {
-        if (frame) {
-            EXPECT_EQ(CheckLogLines(logLines(frame)), QStringList());
-        }
-        ImageWindow::TearDown();
-    }
     frmImage *openWindow() {
         frame = loadLocal();
         frmImage *w = open(frame, kId);

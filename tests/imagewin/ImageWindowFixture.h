@@ -7,6 +7,7 @@
 #include "propgrid/frmPoints.h"
 #include "tests/propgrid/GridTestSupport.h"
 #include "tests/support/FrameFixture.h"
+#include "tests/support/RecordedLines.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -126,7 +127,12 @@ private:
 
 class ImageWindow : public FrameFixture {
 protected:
+    // Every log line and script item a test's frame recorded has the form the recorder gives them.
     void TearDown() override {
+        if (frame) {
+            EXPECT_EQ(CheckLogLines(logLines(frame)), QStringList());
+            EXPECT_EQ(CheckScriptText(g_oScriptGen->ScriptText()), QStringList());
+        }
         frmPoints::Unload();
         FrameFixture::TearDown();
     }

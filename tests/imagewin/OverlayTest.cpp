@@ -218,8 +218,6 @@ protected:
         EXPECT_EQ(typed(w->m_ImageFile->Execute(QStringLiteral("GetROI"))), typed(region))
             << what.toStdString();
     }
-
-    frmMDI *frame = nullptr;
 };
 
 const Variant kRegion = longs({40, 30, 100, 80});

@@ -255,8 +255,22 @@ protected:
         world->clearJournal();
         w->timRefresh_Timer();
     }
-
-    frmMDI *frame = nullptr;
+    // A remote window repeating Trim whose next repeat shows a box: the controller's mode was turned
+    // off after the first run.
+    frmImage *repeatingUntilRefused() {
+        frame = load(false, QStringLiteral("10.0.0.5"));
+        showActive(frame);
+        frmImage *w = open(frame, 5);
+        if (!w)
+            return nullptr;
+        w->chooseCommand(107);
+        w->chkRepeat->click();
+        w->cmdExec->click();
+        if (!w->m_bRepeat)
+            return nullptr;
+        world->remote(QStringLiteral("10.0.0.5")).mode = 0;
+        return w;
+    }
 };
 
 const QString kStamp = QStringLiteral("ipr/img_150.LastModified()");
@@ -671,15 +685,8 @@ TEST_F(Refresh, ACommandRunElsewhereOnTheMemoryIsPickedUp) {
 // A tick that starts while another one shows a box returns at once, and the outer tick finishes its
 // refresh afterwards.
 TEST_F(Refresh, ATickInsideAnotherReturnsAtOnce) {
-    frame = load(false, QStringLiteral("10.0.0.5"));
-    showActive(frame);
-    frmImage *w = open(frame, 5);
+    frmImage *w = repeatingUntilRefused();
     ASSERT_NE(w, nullptr);
-    w->chooseCommand(107);
-    w->chkRepeat->click();
-    w->cmdExec->click();
-    ASSERT_TRUE(w->m_bRepeat);
-    world->remote(QStringLiteral("10.0.0.5")).mode = 0;
     QStringList nestedCalls;
     boxes.whileShown = [&] {
         world->clearJournal();
@@ -696,15 +703,8 @@ TEST_F(Refresh, ATickInsideAnotherReturnsAtOnce) {
 // A window closed by a box of its own tick stays in memory until the tick is over, and the rest of that
 // tick does nothing.
 TEST_F(Refresh, AWindowClosedDuringItsTickOutlivesTheTick) {
-    frame = load(false, QStringLiteral("10.0.0.5"));
-    showActive(frame);
-    frmImage *w = open(frame, 5);
+    frmImage *w = repeatingUntilRefused();
     ASSERT_NE(w, nullptr);
-    w->chooseCommand(107);
-    w->chkRepeat->click();
-    w->cmdExec->click();
-    ASSERT_TRUE(w->m_bRepeat);
-    world->remote(QStringLiteral("10.0.0.5")).mode = 0;
     const QPointer<frmImage> alive(w);
     bool existedAfterClosing = false;
     boxes.whileShown = [&] {

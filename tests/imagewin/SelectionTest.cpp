@@ -53,12 +53,6 @@ QByteArray thresholdedBytes(quint32 offset, uchar first, qsizetype size = 2000) 
 
 class Selection : public ImageWindow {
 protected:
-    void TearDown() override {
-        if (frame) {
-            EXPECT_EQ(CheckLogLines(logLines(frame)), QStringList());
-        }
-        ImageWindow::TearDown();
-    }
     // The window of image 20 on a command, its picture 640 x 480 and its timer stopped, so only the
     // events a test sends move the selection.
     frmImage *openOn(qint32 code) {

@@ -31,13 +31,6 @@ QString refused(const QString &reason) {
 
 class ToolButtons : public ImageWindow {
 protected:
-    void TearDown() override {
-        if (frame) {
-            EXPECT_EQ(CheckLogLines(logLines(frame)), QStringList());
-            EXPECT_EQ(CheckScriptText(g_oScriptGen->ScriptText()), QStringList());
-        }
-        ImageWindow::TearDown();
-    }
     frmImage *openWindow(qint32 id = kId) {
         if (!frame)
             frame = loadLocal();
