@@ -1,8 +1,8 @@
 #include "app/frmConnect.h"
 
-#include "app/uctIPAddressCtrl.h"
 #include "core/modMain.h"
 #include "core/modSettings.h"
+#include "core/uctIPAddressCtrl.h"
 #include "platform/AutomationError.h"
 
 #include <QCheckBox>

@@ -6,11 +6,14 @@
 #include "app/frmMsgEvent.h"
 #include "app/frmScript.h"
 #include "app/imgToolBar.h"
+#include "core/Twips.h"
 #include "core/modLocale.h"
 #include "imagewin/frmImage.h"
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
 #include "platform/Services.h"
+#include "robot/frmRobotConn.h"
+#include "robot/frmTriangulation.h"
 #include "tools/frmScreen.h"
 
 #include <QAbstractSpinBox>
@@ -42,14 +45,6 @@ namespace {
 
 QPointer<frmMDI> g_frame;
 
-constexpr int kTwipsPerPixel = 15;
-int px(int twips) {
-    return int(std::lround(double(twips) / kTwipsPerPixel));
-}
-QRect px(const QRect &twips) {
-    return QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
-}
-
 const QString kLocalConnection =
     QStringLiteral("\"ipr\", \"ozarProv.Torvane.Vexa\", \"\", \"OCREnabled=True, QREnabled=True\"");
 
@@ -60,9 +55,8 @@ struct MenuItem {
 };
 
 // Items whose windows come with later parts of the system: present, and off until then.
-constexpr int kFileLater[] = {3, 4};
-constexpr int kToolLater[] = {0, 2, 3, 4, 6, 7};
-constexpr int kButtonsLater[] = {13, 14, 15, 16, 17, 18};
+constexpr int kToolLater[] = {0, 3, 4, 6, 7};
+constexpr int kButtonsLater[] = {13, 15, 16, 17, 18};
 
 bool isTextBox(QWidget *w) {
     if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
@@ -210,8 +204,6 @@ void frmMDI::buildMenus() {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help#1068"));
     build(mnuHelp, mnuHelpItem, {{"&Version#1069"}}, &frmMDI::mnuHelpItem_Click);
 
-    for (int i : kFileLater)
-        mnuFileItem[i]->setEnabled(false);
     for (int i : kToolLater)
         mnuToolItem[i]->setEnabled(false);
 
@@ -282,7 +274,7 @@ void frmMDI::buildToolbar() {
         } else if (b.number == 2) {
             // The placeholder holds the label and the ID box, 1200 twips wide.
             auto *holder = new QWidget(tbrMain);
-            holder->setFixedWidth(px(1200));
+            holder->setFixedWidth(twipsToPx(1200));
             auto *layout = new QHBoxLayout(holder);
             layout->setContentsMargins(2, 0, 2, 0);
             layout->setSpacing(3);
@@ -374,12 +366,12 @@ void frmMDI::buildStatusBar() {
         stbrPanel[i] = new QLabel(bar);
         stbrPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    stbrPanel[1]->setFixedWidth(px(600));
-    stbrPanel[2]->setFixedWidth(px(600));
+    stbrPanel[1]->setFixedWidth(twipsToPx(600));
+    stbrPanel[2]->setFixedWidth(twipsToPx(600));
     stbrPanel[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stbrPanel[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *panel4 = new QWidget(bar);
-    panel4->setFixedWidth(px(1600));
+    panel4->setFixedWidth(twipsToPx(1600));
     auto *layout = new QHBoxLayout(panel4);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(4);
@@ -631,6 +623,12 @@ void frmMDI::mnuFileItem_Click(int index) {
             g_bScriptModified = false;
         break;
     }
+    case 3:
+        frmRobotConn::Instance().ShowModal();
+        break;
+    case 4:
+        frmRobotConn::Instance().Disconnect();
+        break;
     case 6:
         Forms::Unload(this, vbFormCode);
         break;
@@ -681,7 +679,7 @@ void frmMDI::mnuViewItem_Click(int index) {
     }
     case 3: {
         frmScript *viewer = ScriptViewer();
-        viewer->setScript(g_oScriptGen->ScriptText());
+        setViewerText(g_oScriptGen->ScriptText());
         viewer->frameWidget()->show();
         viewer->show();
         break;
@@ -778,7 +776,18 @@ void frmMDI::mnuToolItem_Click(int index) {
     // The remote-mode check guards three of the tools.
     if ((index == 0 || index == 3 || index == 4) && !RemoteModeAllows())
         return;
-    if (index == 9) {
+    if (index == 2) {
+        auto *tool = static_cast<frmTriangulation *>(Forms::Find(QStringLiteral("frmTriangulation")));
+        if (!tool) {
+            tool = new frmTriangulation;
+            // A fixed child window without a maximise button.
+            addChild(tool, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint);
+            tool->Load();
+        }
+        showChild(tool);
+    } else if (index == 9) {
         auto *manager = static_cast<frmAddons *>(Forms::Find(QStringLiteral("frmAddons")));
         if (!manager) {
             manager = new frmAddons;
@@ -1029,6 +1038,15 @@ void frmMDI::DisplayConnectedStbr() {
     stbrPicture->setPixmap(imgToolBar::Picture(m_panel4Picture).pixmap(16, 16));
 }
 
+void frmMDI::UpdateRobotValueButtons() {
+    const bool connected = g_oRobotCtrl != nullptr;
+    const QList<Form *> loaded = Forms::Loaded();
+    for (Form *form : loaded) {
+        if (form != this && form->formName() == QLatin1String("frmImage"))
+            static_cast<frmImage *>(form)->cmdPutRCValue->setEnabled(connected);
+    }
+}
+
 void frmMDI::logPaneMouseDown(QMouseEvent *event) {
     g_oEditTarget = txtLog;
     if (event->button() != Qt::RightButton)
@@ -1104,6 +1122,8 @@ frmScript *frmMDI::ScriptViewer() {
         connect(viewer, &frmScript::scriptMenuRequested, this,
                 [this](const QPoint &pos) { mnuScript->popup(pos); });
         m_script = viewer;
+        // A new viewer shows nothing yet: its first refresh sets the whole script.
+        m_viewerClears = ~quint64(0);
     }
     return m_script;
 }
@@ -1114,6 +1134,33 @@ bool frmMDI::isViewerVisible() const {
 
 void frmMDI::setViewerText(const QString &text) {
     ScriptViewer()->setScript(text);
+    m_viewerBodyShown = g_oScriptGen->Body().size();
+    m_viewerClears = g_oScriptGen->Clears();
+}
+
+void frmMDI::scriptChanged() {
+    // Setting the whole script costs as much as its length: a send or a repeat that records many items
+    // sets it once, after the event that recorded them.
+    if (m_scriptRefreshQueued)
+        return;
+    m_scriptRefreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scriptRefreshQueued = false;
+            if (!isViewerVisible())
+                return;
+            // Since the last showing the body has only grown, unless it was cleared: then only the new
+            // items go in.
+            const QString &body = g_oScriptGen->Body();
+            if (g_oScriptGen->Clears() == m_viewerClears && body.size() >= m_viewerBodyShown) {
+                ScriptViewer()->appendToBody(body.mid(m_viewerBodyShown));
+                m_viewerBodyShown = body.size();
+            } else {
+                setViewerText(g_oScriptGen->ScriptText());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // --- Panes ---------------------------------------------------------------------------------------------
@@ -1133,18 +1180,18 @@ void frmMDI::applyPanes() {
     treeImage->setVisible(panes.objectVisible);
     lblLog->setVisible(panes.logVisible);
     txtLog->setVisible(panes.logVisible);
-    lblObject->setGeometry(px(panes.lblObject));
-    treeImage->setGeometry(px(panes.treeImage));
-    picHBar->setGeometry(px(panes.picHBar));
-    lblLog->setGeometry(px(panes.lblLog));
-    txtLog->setGeometry(px(panes.txtLog));
+    lblObject->setGeometry(twipsToPx(panes.lblObject));
+    treeImage->setGeometry(twipsToPx(panes.treeImage));
+    picHBar->setGeometry(twipsToPx(panes.picHBar));
+    lblLog->setGeometry(twipsToPx(panes.lblLog));
+    txtLog->setGeometry(twipsToPx(panes.txtLog));
     layoutCentral();
 }
 
 void frmMDI::layoutCentral() {
     const int height = m_central->height();
-    const int frameWidth = panes.frameVisible ? px(panes.frameWidth) : 0;
-    const int barWidth = panes.vbarVisible ? px(FramePanes::kVBarWidth) : 0;
+    const int frameWidth = panes.frameVisible ? twipsToPx(panes.frameWidth) : 0;
+    const int barWidth = panes.vbarVisible ? twipsToPx(FramePanes::kVBarWidth) : 0;
     picFrame->setGeometry(0, 0, frameWidth, height);
     picVBar->setGeometry(frameWidth, 0, barWidth, height);
     mdiArea->setGeometry(frameWidth + barWidth, 0, qMax(0, m_central->width() - frameWidth - barWidth),

@@ -66,7 +66,8 @@ public:
     void timReflesh_Timer();
     void RefreshTlbar();
     void RefreshMenuBar();
-    void DisplayConnectedStbr();
+    void DisplayConnectedStbr() override;
+    void UpdateRobotValueButtons() override;
 
     // --- Panes -------------------------------------------------------------------------------------
     FramePanes panes;
@@ -102,6 +103,7 @@ public:
     frmScript *ScriptViewer();
     bool isViewerVisible() const override;
     void setViewerText(const QString &text) override;
+    void scriptChanged() override;
 
     // --- Controls, named as the window names them -----------------------------------------------------
     QMdiArea *mdiArea;
@@ -165,6 +167,10 @@ private:
     QWidget *m_central = nullptr;
     QPointer<frmScript> m_script;
     bool m_closing = false;
+    bool m_scriptRefreshQueued = false;
+    // How much of the recorder's body the viewer shows, and the recorder's clear count then.
+    qsizetype m_viewerBodyShown = 0;
+    quint64 m_viewerClears = 0;
 };
 
 // The frame, while it is loaded.

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 frmScript::frmScript(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral("frmScript")) {
@@ -26,6 +28,19 @@ void frmScript::setScript(const QString &text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtScript->setPlainText(shown);
+}
+
+void frmScript::appendToBody(const QString &items) {
+    if (items.isEmpty())
+        return;
+    QString shown = items;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The text ends in "End Sub" and a line end: the items go just before them, and only they are laid
+    // out, however long the script already is.
+    static const int footer = int(QStringLiteral("End Sub\n").size());
+    QTextCursor cursor(txtScript->document());
+    cursor.setPosition(qMax(0, txtScript->document()->characterCount() - 1 - footer));
+    cursor.insertText(shown);
 }
 
 QString frmScript::script() const {

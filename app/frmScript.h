@@ -16,6 +16,8 @@ public:
     QPlainTextEdit *txtScript;
     // Replaces the whole text (the recorder's script, with CR LF line ends).
     void setScript(const QString &text);
+    // Adds recorded items (CR LF line ends) at the end of the shown script, before its "End Sub".
+    void appendToBody(const QString &items);
     QString script() const;
 
     bool QueryUnload(UnloadMode mode) override;

@@ -35,6 +35,12 @@ public:
     virtual void AddChildWindow(QWidget *child, Qt::WindowFlags flags) = 0;
     // Shows a child window and brings it to the top.
     virtual void ShowChildWindow(QWidget *child) = 0;
+
+    // --- Robot link ---------------------------------------------------------------------------------
+    // Enables the send button of every open image window exactly when a robot controller is connected.
+    virtual void UpdateRobotValueButtons() = 0;
+    // Shows the robot connection's state in the status bar.
+    virtual void DisplayConnectedStbr() = 0;
 };
 
 void SetFrameLink(FrameLink *frame);

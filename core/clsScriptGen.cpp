@@ -8,7 +8,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void clsScriptGen::RecStart() {
     if (m_mode == 0)
-        m_body.clear();
+        Clear();
     m_mode = 1;
 }
 
@@ -20,6 +20,7 @@ void clsScriptGen::RecStop() {
 }
 void clsScriptGen::Clear() {
     m_body.clear();
+    ++m_clears;
 }
 
 QString clsScriptGen::ScriptText() const {
@@ -28,32 +29,50 @@ QString clsScriptGen::ScriptText() const {
 
 bool clsScriptGen::WriteScript(const QString &strCode, qint32 lStyle, const QString &strArg,
                                const QString &strReturn, bool bCrLf) {
-    if (m_mode != 1)
+    if (m_mode != 1 || lStyle < 0 || lStyle > 6)
         return false;
-    const QString call = strArg.isEmpty() ? strCode : strCode + QLatin1Char('(') + strArg + QLatin1Char(')');
-    QString item;
+    // Written straight into the body: a send or a repeat records thousands of items.
+    m_body += m_lineEnded ? QLatin1Char('\t') : QLatin1Char(' ');
+    const auto call = [&] {
+        m_body += strCode;
+        if (!strArg.isEmpty()) {
+            m_body += QLatin1Char('(');
+            m_body += strArg;
+            m_body += QLatin1Char(')');
+        }
+    };
     switch (lStyle) {
     case 0:
-        item = strCode + QStringLiteral(" = ") + strArg;
+        m_body += strCode;
+        m_body += QLatin1String(" = ");
+        m_body += strArg;
         break;
     case 1:
     case 2:
-        item = strReturn + QStringLiteral(" = ") + call;
+        m_body += strReturn;
+        m_body += QLatin1String(" = ");
+        call();
         break;
     case 3:
-        item = strCode + QLatin1Char(' ') + strArg;
+        m_body += strCode;
+        m_body += QLatin1Char(' ');
+        m_body += strArg;
         break;
     case 4:
     case 5:
-        item = strReturn + QStringLiteral(" = Dat.ToVar(") + call + QLatin1Char(')');
+        m_body += strReturn;
+        m_body += QLatin1String(" = Dat.ToVar(");
+        call();
+        m_body += QLatin1Char(')');
         break;
-    case 6:
-        item = strArg.isEmpty() ? strCode : strCode + QLatin1Char(' ') + strArg;
+    default: // 6
+        m_body += strCode;
+        if (!strArg.isEmpty()) {
+            m_body += QLatin1Char(' ');
+            m_body += strArg;
+        }
         break;
-    default:
-        return false;
     }
-    m_body += (m_lineEnded ? QStringLiteral("\t") : QStringLiteral(" ")) + item;
     if (bCrLf)
         m_body += kCrLf;
     m_lineEnded = bCrLf;

@@ -13,6 +13,10 @@ public:
     void Clear();
     // "Sub Main" CR LF CR LF, the body, "End Sub" CR LF.
     QString ScriptText() const;
+    // The recorded items alone; it only grows until the next clear.
+    const QString &Body() const { return m_body; }
+    // Counts the clears of the body, so a viewer knows whether what it shows is still a prefix.
+    quint64 Clears() const { return m_clears; }
     // 0 stopped, 1 recording, 2 paused.
     qint32 RecMode() const { return m_mode; }
     // Appends one item of style 0 to 6 while recording; false otherwise.
@@ -28,5 +32,6 @@ public:
 private:
     qint32 m_mode = 0;
     QString m_body;
+    quint64 m_clears = 0;
     bool m_lineEnded = true;
 };

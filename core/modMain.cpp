@@ -223,10 +223,10 @@ bool RemoteModeAllows() {
     return false;
 }
 
-void ShowCommandError(const AutomationError &error) {
+void ShowCommandError(const AutomationError &error, int icon) {
     Services::messageBox().show(QStringLiteral("ERROR 0x") + errorNumber(error) + QStringLiteral(" : ") +
                                     error.description(),
-                                MsgBox::OKOnly | MsgBox::Exclamation, g_strAppTitle);
+                                MsgBox::OKOnly | icon, g_strAppTitle);
 }
 
 void ShowStepError(const AutomationError &error) {
@@ -257,7 +257,7 @@ void RecordScript(const QString &strCode, qint32 lStyle, const QString &strArg, 
     if (!g_oScriptGen->WriteScript(strCode, lStyle, strArg, strReturn, bCrLf))
         return;
     if (g_scriptViewer && g_scriptViewer->isViewerVisible())
-        g_scriptViewer->setViewerText(g_oScriptGen->ScriptText());
+        g_scriptViewer->scriptChanged();
     g_bScriptModified = true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/modSettings.h"
 #include "platform/AutomationError.h"
 #include "platform/CommonDialog.h"
+#include "platform/Services.h"
 #include "platform/Variant.h"
 #include "platform/ozar/Ozar.h"
 
@@ -49,6 +50,9 @@ public:
     virtual ~ScriptViewerLink() = default;
     virtual bool isViewerVisible() const = 0;
     virtual void setViewerText(const QString &text) = 0;
+    // The recorded script grew while the viewer is visible. The viewer may show it once the event in
+    // hand has been handled, so a burst of items sets its text once.
+    virtual void scriptChanged() = 0;
 };
 void SetScriptViewerLink(ScriptViewerLink *link);
 // The frame window whose pointer SaveTextFile changes; none before the frame exists.
@@ -81,8 +85,8 @@ QString ShowFileDialog(CommonDialog &dlg, qint32 mode, const QString &strFilter,
 bool RemoteModeAllows();
 
 // The box of a failed command: "ERROR 0x", the number in upper-case hexadecimal, " : " and the
-// description, with the exclamation icon and the program's title.
-void ShowCommandError(const AutomationError &error);
+// description, with the given icon (MsgBox::Exclamation, or 0 for none) and the program's title.
+void ShowCommandError(const AutomationError &error, int icon = MsgBox::Exclamation);
 // The plainer box of a failed load step or activation: "ERROR ", the number in hexadecimal, " : " and
 // the description, OK only and no title.
 void ShowStepError(const AutomationError &error);

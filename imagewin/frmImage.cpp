@@ -5,7 +5,7 @@
 #include "core/modMain.h"
 #include "imagewin/PictureBox.h"
 #include "platform/AutomationError.h"
-#include "propgrid/frmCtrlSliderEdit.h"
+#include "propgrid/CustomEditors.h"
 #include "propgrid/frmPoints.h"
 
 #include <QCheckBox>
@@ -561,25 +561,11 @@ void frmImage::upgParameter_CustomEditClick(bool &Commit, QString &NewString) {
             Commit = true;
             break;
         case 1:
-            dlgCommon.CancelError = true;
-            dlgCommon.Filter = QStringLiteral("XML file(*.xml)|*.xml");
-            dlgCommon.ShowOpen();
-            NewString = dlgCommon.FileName;
-            row->setValue(Variant(NewString));
-            Commit = true;
+            EditXmlFileItem(dlgCommon, *row, Commit, NewString);
             break;
-        case 2: {
-            qint32 x = 0, y = 0, dx = 0, dy = 0;
-            upgParameter->GetCurEditCtrlPos(x, y, dx, dy);
-            frmCtrlSliderEdit &slider = frmCtrlSliderEdit::Instance(this);
-            slider.move(px(x + dx) - slider.width(), px(y));
-            slider.Init(upgParameter);
-            slider.SetSlider(spec.at(1).toI4(), spec.at(2).toI4(), row->Value().toI4());
-            slider.ShowModal();
-            NewString.clear();
-            Commit = true;
+        case 2:
+            EditSliderItem(upgParameter, this, *row, Commit, NewString);
             break;
-        }
         case 3:
         case 5:
         case 4:

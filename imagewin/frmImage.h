@@ -118,6 +118,11 @@ public:
     void cmdCapture_Click();
     void FormUnload() override;
 
+    // --- Sending results to robot variables (frmImageRobot.cpp) ------------------------------------------
+    // "R": the current command's last result into the robot controller's variables, from the first
+    // number of the connection dialog's range; a failure writes the error line and ends the send.
+    void cmdPutRCValue_Click();
+
     // --- Result overlay and main-screen link (frmImageOverlay.cpp) -------------------------------------
     // The memory's BMP bytes with the current result drawn on them in memory -2, or Empty.
     Variant DrawResultOverlay();

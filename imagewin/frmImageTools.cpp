@@ -31,6 +31,7 @@ void frmImage::connectTools() {
     connect(cmdClearImage, &QPushButton::clicked, this, &frmImage::cmdClearImage_Click);
     connect(cmdHist, &QPushButton::clicked, this, &frmImage::cmdHist_Click);
     connect(cmdCapture, &QPushButton::clicked, this, &frmImage::cmdCapture_Click);
+    connect(cmdPutRCValue, &QPushButton::clicked, this, &frmImage::cmdPutRCValue_Click);
 }
 
 void frmImage::cmdSaveImage_Click() {

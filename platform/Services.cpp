@@ -11,7 +11,11 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QSerialPort>
+#include <QSerialPortInfo>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -171,18 +175,42 @@ public:
     }
 };
 
+// The system's serial devices sorted by their path are numbered 1, 2, ... up to 256; a device that
+// does not open for reading and writing (in use, no permission) keeps its number but is not offered.
+class QtSerialPorts final : public SerialPortService {
+public:
+    QList<Port> probe() override {
+        QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+        std::sort(infos.begin(), infos.end(), [](const QSerialPortInfo &a, const QSerialPortInfo &b) {
+            return a.systemLocation() < b.systemLocation();
+        });
+        QList<Port> out;
+        const qsizetype n = std::min<qsizetype>(infos.size(), 256);
+        for (qsizetype i = 0; i < n; ++i) {
+            QSerialPort port(infos[i]);
+            if (port.open(QIODevice::ReadWrite)) {
+                port.close();
+                out.append(Port{qint32(i + 1), infos[i].systemLocation()});
+            }
+        }
+        return out;
+    }
+};
+
 QtMessageBox g_qtMessageBox;
 QtFileDialog g_qtFileDialog;
 QtClipboard g_qtClipboard;
 QtProcess g_qtProcess;
 QtColorDialog g_qtColorDialog;
 QtScreenCopy g_qtScreenCopy;
+QtSerialPorts g_qtSerialPorts;
 MessageBoxService *g_messageBox = &g_qtMessageBox;
 FileDialogService *g_fileDialog = &g_qtFileDialog;
 ClipboardService *g_clipboard = &g_qtClipboard;
 ProcessService *g_process = &g_qtProcess;
 ColorDialogService *g_colorDialog = &g_qtColorDialog;
 ScreenCopyService *g_screenCopy = &g_qtScreenCopy;
+SerialPortService *g_serialPorts = &g_qtSerialPorts;
 
 int g_screenPointer = 0;
 
@@ -243,6 +271,9 @@ ColorDialogService &colorDialog() {
 ScreenCopyService &screenCopy() {
     return *g_screenCopy;
 }
+SerialPortService &serialPorts() {
+    return *g_serialPorts;
+}
 void setMessageBox(MessageBoxService *service) {
     g_messageBox = service ? service : &g_qtMessageBox;
 }
@@ -261,6 +292,9 @@ void setColorDialog(ColorDialogService *service) {
 void setScreenCopy(ScreenCopyService *service) {
     g_screenCopy = service ? service : &g_qtScreenCopy;
 }
+void setSerialPorts(SerialPortService *service) {
+    g_serialPorts = service ? service : &g_qtSerialPorts;
+}
 void reset() {
     g_messageBox = &g_qtMessageBox;
     g_fileDialog = &g_qtFileDialog;
@@ -268,6 +302,7 @@ void reset() {
     g_process = &g_qtProcess;
     g_colorDialog = &g_qtColorDialog;
     g_screenCopy = &g_qtScreenCopy;
+    g_serialPorts = &g_qtSerialPorts;
 }
 } // namespace Services
 

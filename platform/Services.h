@@ -95,6 +95,18 @@ public:
     virtual QImage copy(const QRect &area) = 0;
 };
 
+// The serial ports a robot controller can be reached through.
+class SerialPortService {
+public:
+    virtual ~SerialPortService() = default;
+    struct Port {
+        qint32 number = 0; // 1 to 256, as the port is offered ("COM" + number)
+        QString device;    // the system's path of the device
+    };
+    // The ports that open for reading and writing now, each opened and closed again, in number order.
+    virtual QList<Port> probe() = 0;
+};
+
 // The services in force. Each starts as the Qt implementation; a test may put its own in place and
 // must put the previous one back (or call reset()).
 namespace Services {
@@ -104,12 +116,14 @@ ClipboardService &clipboard();
 ProcessService &process();
 ColorDialogService &colorDialog();
 ScreenCopyService &screenCopy();
+SerialPortService &serialPorts();
 void setMessageBox(MessageBoxService *service);
 void setFileDialog(FileDialogService *service);
 void setClipboard(ClipboardService *service);
 void setProcess(ProcessService *service);
 void setColorDialog(ColorDialogService *service);
 void setScreenCopy(ScreenCopyService *service);
+void setSerialPorts(SerialPortService *service);
 void reset();
 } // namespace Services
 

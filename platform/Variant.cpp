@@ -296,7 +296,12 @@ void checkElemType(int elemType) {
 }
 } // namespace
 
-VariantArray::VariantArray() : d(new Data) {}
+QSharedDataPointer<VariantArray::Data> VariantArray::sharedEmpty() {
+    static const QSharedDataPointer<Data> empty(new Data);
+    return empty;
+}
+
+VariantArray::VariantArray() : d(sharedEmpty()) {}
 
 VariantArray::VariantArray(int elemType, qint32 count, qint32 lower)
     : VariantArray(elemType, QList<ArrayBound>{ArrayBound{lower, count}}) {}

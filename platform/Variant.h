@@ -101,6 +101,8 @@ public:
 private:
     class Data;
     QSharedDataPointer<Data> d;
+    // Every Variant holds an array: the default one shares a single empty block until it is written.
+    static QSharedDataPointer<Data> sharedEmpty();
     qsizetype flatIndex(std::initializer_list<qint32> indices) const;
 };
 

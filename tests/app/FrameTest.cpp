@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -273,7 +275,10 @@ TEST_F(Frame, MenusCarryTheirCaptionsAndSeparators) {
     EXPECT_EQ(f->txtID->text(), QStringLiteral("0"));
     // The windows of later parts: present and off.
     EXPECT_TRUE(f->mnuViewItem[6]->isEnabled());
-    EXPECT_FALSE(f->mnuToolItem[2]->isEnabled());
+    EXPECT_TRUE(f->mnuToolItem[2]->isEnabled());
+    EXPECT_TRUE(f->mnuFileItem[3]->isEnabled());
+    EXPECT_TRUE(f->mnuFileItem[4]->isEnabled());
+    EXPECT_FALSE(f->mnuToolItem[3]->isEnabled());
     EXPECT_TRUE(f->button(QStringLiteral("Go"))->isEnabled());
     EXPECT_EQ(f->mnuRotItem.size(), 4);
     EXPECT_EQ(f->mnuGridItem[3]->text(), QStringLiteral("10 pixel"));
@@ -370,6 +375,11 @@ TEST_F(Frame, TheViewerFollowsTheRecordingWhileShownAndHidesWhenClosed) {
     frmMDI *f = load(true);
     f->mnuViewItem[3]->trigger();
     RecordScript(QStringLiteral("x = 1"), 6, QString(), QString(), true);
+    RecordScript(QStringLiteral("x = 2"), 6, QString(), QString(), true);
+    // The viewer shows the items once the event that recorded them has been handled.
+    EXPECT_FALSE(f->ScriptViewer()->script().contains(QStringLiteral("\tx = 1\r\n")));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(f->ScriptViewer()->script().contains(QStringLiteral("\tx = 2\r\n")));
     EXPECT_TRUE(f->ScriptViewer()->script().contains(QStringLiteral("\tx = 1\r\n")));
     f->ScriptViewer()->frameWidget()->close(); // the close box hides it
     EXPECT_FALSE(f->isViewerVisible());
@@ -385,6 +395,36 @@ TEST_F(Frame, TheViewerFollowsTheRecordingWhileShownAndHidesWhenClosed) {
     RecordScript(QStringLiteral("z = 3"), 6, QString(), QString(), true);
     EXPECT_FALSE(f->isViewerVisible());
     EXPECT_TRUE(Forms::Loaded().contains(f->ScriptViewer()));
+}
+
+TEST_F(Frame, TheShownViewerTakesOnlyTheNewItemsAndAlwaysEqualsTheScript) {
+    frmMDI *f = load(true);
+    f->mnuViewItem[3]->trigger();
+    const auto shownEqualsScript = [&] {
+        QCoreApplication::sendPostedEvents();
+        return f->ScriptViewer()->script() == g_oScriptGen->ScriptText();
+    };
+    // Items joined on one line, an unfinished line before "End Sub", then its end.
+    RecordScript(QStringLiteral("If a Then"), 6, QString(), QString(), false);
+    EXPECT_TRUE(shownEqualsScript());
+    RecordScript(QStringLiteral("b"), 0, QStringLiteral("1"), QString(), true);
+    EXPECT_TRUE(shownEqualsScript());
+    // A mark on a shown block survives appending; a whole new text would drop it.
+    f->ScriptViewer()->txtScript->document()->firstBlock().setUserState(42);
+    for (int i = 0; i < 50; ++i)
+        RecordScript(QStringLiteral("var_T.ID"), 0, QString::number(i), QString(), true);
+    EXPECT_TRUE(shownEqualsScript());
+    // Appended, not replaced: the blocks shown before are the same blocks.
+    EXPECT_EQ(f->ScriptViewer()->txtScript->document()->firstBlock().userState(), 42);
+    f->mnuScriptItem[5]->trigger(); // Clear Script
+    RecordScript(QStringLiteral("c"), 0, QStringLiteral("2"), QString(), true);
+    EXPECT_TRUE(shownEqualsScript());
+    // Hidden, it takes nothing; shown again, it is whole.
+    f->ScriptViewer()->frameWidget()->close();
+    RecordScript(QStringLiteral("d"), 0, QStringLiteral("3"), QString(), true);
+    f->mnuViewItem[3]->trigger();
+    RecordScript(QStringLiteral("e"), 0, QStringLiteral("4"), QString(), true);
+    EXPECT_TRUE(shownEqualsScript());
 }
 
 TEST_F(Frame, TheModeCheckAsksTheControllerInRemoteModeOnly) {

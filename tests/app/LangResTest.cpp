@@ -32,10 +32,10 @@ TEST_F(LangRes, TheReservedTextsArePresent) {
 }
 
 TEST_F(LangRes, TheShellsTextsExist) {
-    const QList<int> ranges[] = {{1001, 1071},   {1075, 1080},   {1082, 1084},   {1086, 1093},
-                                 {1096, 1096},   {1098, 1107},   {5002, 5003},   {5005, 5005},
-                                 {6000, 6001},   {6003, 6007},   {15000, 15000}, {16000, 16000},
-                                 {19000, 19005}, {21000, 21003}, {22000, 22013}};
+    const QList<int> ranges[] = {
+        {1001, 1071},   {1075, 1080},   {1082, 1084},   {1086, 1093},   {1096, 1096},   {1098, 1107},
+        {5002, 5003},   {5005, 5005},   {6000, 6001},   {6003, 6007},   {15000, 15000}, {16000, 16000},
+        {19000, 19005}, {21000, 21003}, {22000, 22013}, {13000, 13015}, {17000, 17070}};
     for (const auto &range : ranges) {
         for (int id = range[0]; id <= range[1]; ++id)
             EXPECT_FALSE(text(id).isEmpty()) << id;
@@ -57,6 +57,22 @@ TEST_F(LangRes, TextsThatCodeFillsHoldTheirPlaceholders) {
     }
     for (int id = 1098; id <= 1107; ++id)
         EXPECT_TRUE(text(id).contains(QStringLiteral("%1%"))) << id;
+}
+
+TEST_F(LangRes, EachTriangulationSetHasUniqueCaptions) {
+    // A caption is also its item's key in the set.
+    const QList<QList<int>> sets = {
+        {17010, 17011, 17012, 17013, 17014, 17015, 17016, 17017, 17018, 17019},
+        {17022, 17023, 17024, 17025, 17027, 17028, 17029, 17030},
+        {17033, 17034, 17035, 17036, 17037, 17038, 17041, 17045, 17046, 17047, 17048},
+        {17051, 17052, 17053, 17054, 17055, 17062, 17063, 17064, 17065, 17066, 17067, 17068}};
+    for (const QList<int> &set : sets) {
+        QStringList captions;
+        for (int id : set) {
+            EXPECT_FALSE(captions.contains(text(id))) << id;
+            captions.append(text(id));
+        }
+    }
 }
 
 TEST_F(LangRes, MenuSeparatorsReadADash) {

@@ -114,6 +114,7 @@ public:
     QStringList texts;
     bool isViewerVisible() const override { return visible; }
     void setViewerText(const QString &text) override { texts.append(text); }
+    void scriptChanged() override { texts.append(g_oScriptGen->ScriptText()); }
 };
 
 TEST_F(Helpers, RecordScriptWritesRefreshesTheViewerAndMarksTheScript) {

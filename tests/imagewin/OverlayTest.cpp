@@ -154,6 +154,8 @@ public:
         m_real->AddChildWindow(child, flags);
     }
     void ShowChildWindow(QWidget *child) override { m_real->ShowChildWindow(child); }
+    void UpdateRobotValueButtons() override { m_real->UpdateRobotValueButtons(); }
+    void DisplayConnectedStbr() override { m_real->DisplayConnectedStbr(); }
 
     QList<std::pair<qint32, qint32>> calls;
     int raised = 0;

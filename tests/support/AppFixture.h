@@ -53,4 +53,5 @@ protected:
     FakeFileDialog dialogs;
     FakeClipboard clipboard;
     FakeProcess processes;
+    FakeSerialPorts serialPorts;
 };

@@ -69,6 +69,13 @@ std::optional<QColor> FakeColorDialog::choose(const QColor &initial) {
     return answers.isEmpty() ? std::nullopt : answers.takeFirst();
 }
 
+FakeSerialPorts::FakeSerialPorts() {
+    Services::setSerialPorts(this);
+}
+FakeSerialPorts::~FakeSerialPorts() {
+    Services::setSerialPorts(nullptr);
+}
+
 FakeScreenCopy::FakeScreenCopy() {
     Services::setScreenCopy(this);
 }

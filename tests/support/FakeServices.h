@@ -91,3 +91,16 @@ public:
     QString reason;
     bool fail = false;
 };
+
+// Serial ports a test lays out; each probe is counted.
+class FakeSerialPorts : public SerialPortService {
+public:
+    FakeSerialPorts();
+    ~FakeSerialPorts() override;
+    QList<Port> probe() override {
+        ++probes;
+        return ports;
+    }
+    QList<Port> ports;
+    int probes = 0;
+};

@@ -231,6 +231,14 @@ void ImageProvider::setCannedResult(const QString &command, const Variant &resul
     m_canned.insert((row ? row->name : command).toLower(), result);
 }
 
+std::optional<Variant> ImageProvider::cannedResult(const QString &command) const {
+    const CommandRow *row = FindImageCommand(command);
+    const auto it = m_canned.constFind((row ? row->name : command).toLower());
+    if (it == m_canned.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 ImageProvider::Lut &ImageProvider::lut(qint32 table) {
     if (table < 1 || table > 10)
         throw AutomationError(ErrNo::SubscriptOutOfRange,

@@ -6,15 +6,20 @@
 //   "images":    {"5": {"file": "part.bmp", "help": "Part", "roi": [10, 10, 50, 40]},
 //                 "12": {"width": 64, "height": 48, "fill": 128},
 //                 "13": {"pattern": "camera", "colour": true}},
-//   "results":   {"GetColor": {"text": "8195,10,20,30"}},
+//   "results":   {"GetColor": {"text": "8195,10,20,30"}, "Triangulation": [1, 2, 3]},
 //   "messages":  [{"count": 100, "rate": 500, "number": 7, "value": "hello"}],
-//   "failures":  [{"member": "AddController", "name": "rc", "number": 432, "description": "...", "every":
-//   false}], "luts":      {"2": [[...256], [...256], [...256]]}, "remote":    {"192.168.0.1": {"mode": 1,
-//   "usbCameras": 2, "variables": {...}, "images": {...},
+//   "failures":  [{"member": "AddController", "name": "rc", "number": 432, "description": "...",
+//                  "every": false}],
+//   "luts":      {"2": [[...256], [...256], [...256]]},
+//   "remote":    {"192.168.0.1": {"mode": 1, "usbCameras": 2, "variables": {...}, "images": {...},
 //                                 "results": {...}, "messages": [...],
 //                                 "robot": {"I[*]": {"11": 5}, "position": [350, 0, 400]}}},
-//   "linkade":   {"eth:192.168.0.2": {"I[*]": {"11": 5}, "position": [1, 2, 3]}}
+//   "linkade":   {"eth:192.168.0.2": {"I[*]": {"11": 5}, "position": [1, 2, 3]},
+//                 "com:3:38400:N:8:1": {"T[*]": {"1": [1, 2, 3, 0, 0, 0, 0, 0, 0, 0]}}}
 // }
+//
+// A "linkade" key, and the address of a "remote" entry that presets a "robot", are checked as the
+// robot providers check them: a preset the provider could never reach is a mistake in the file.
 //
 // Values: numbers become I4 (R8 when not whole), texts BSTR, true/false BOOL, lists arrays of
 // Variants, null Null, and {"text": "type,value"} the value of that value-type text.
@@ -170,7 +175,7 @@ void applyImages(ImageProvider &vexa, const QJsonObject &images, const QString &
 void applyResults(ImageProvider &vexa, const QJsonObject &results, const QString &where) {
     for (auto it = results.begin(); it != results.end(); ++it) {
         const QString at = where + QLatin1Char('.') + it.key();
-        if (!FindImageCommand(it.key()))
+        if (!FindImageCommand(it.key()) && !FindCommandObject(it.key()))
             bad(at, QStringLiteral("the image provider has no command \"%1\"").arg(it.key()));
         vexa.setCannedResult(it.key(), valueAt(it.value(), at));
     }
@@ -230,8 +235,18 @@ void applyRobot(RobotState &robot, const QJsonObject &spec, const QString &where
         }
         QMap<qint32, Variant> &values = robot.array(it.key());
         const QJsonObject elements = objectAt(it.value(), at);
-        for (auto e = elements.begin(); e != elements.end(); ++e)
-            values.insert(idOf(e.key(), at), valueAt(e.value(), at + QLatin1Char('.') + e.key()));
+        // Presets obey the rules of a put, so that a scenario shows only what the controller can hold.
+        for (auto e = elements.begin(); e != elements.end(); ++e) {
+            const QString elementAt = at + QLatin1Char('.') + e.key();
+            const qint32 id = idOf(e.key(), elementAt);
+            if (id < 0 || id > RobotState::kLastElement)
+                bad(elementAt, QStringLiteral("elements are numbered 0 to %1").arg(RobotState::kLastElement));
+            try {
+                values.insert(id, RobotState::stored(it.key(), valueAt(e.value(), elementAt)));
+            } catch (const AutomationError &error) {
+                bad(elementAt, error.description());
+            }
+        }
     }
 }
 
@@ -317,6 +332,14 @@ void SimWorld::loadScenario(const QString &path) {
             const QJsonObject spec = objectAt(it.value(), at);
             allowKeys(spec, at,
                       {"mode", "usbCameras", "variables", "images", "results", "messages", "luts", "robot"});
+            // A robot preset where the robot provider would refuse the address could never be reached.
+            if (spec.contains(QLatin1String("robot"))) {
+                try {
+                    checkRobotServer(QStringLiteral("OzarProv.Torvane.ZT8"), it.key());
+                } catch (const AutomationError &e) {
+                    bad(at + QStringLiteral("robot"), e.description());
+                }
+            }
             RemoteController &controller = remote(it.key());
             if (spec.contains(QLatin1String("mode")))
                 controller.mode = intAt(spec.value(QLatin1String("mode")), at + QStringLiteral("mode"));
@@ -333,9 +356,16 @@ void SimWorld::loadScenario(const QString &path) {
             root.contains(QLatin1String("linkade"))
                 ? objectAt(root.value(QLatin1String("linkade")), QStringLiteral("linkade"))
                 : QJsonObject();
-        for (auto it = linkades.begin(); it != linkades.end(); ++it)
-            applyRobot(linkade(it.key()), objectAt(it.value(), QStringLiteral("linkade.") + it.key()),
-                       QStringLiteral("linkade.") + it.key());
+        for (auto it = linkades.begin(); it != linkades.end(); ++it) {
+            const QString at = QStringLiteral("linkade.") + it.key();
+            RobotState *robot = nullptr;
+            try {
+                robot = &linkade(it.key()); // refuses a connection the provider would refuse
+            } catch (const AutomationError &e) {
+                bad(at, e.description());
+            }
+            applyRobot(*robot, objectAt(it.value(), at), at);
+        }
 
         const QJsonArray failures =
             root.contains(QLatin1String("failures"))

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace ozarsim {
 
@@ -211,7 +212,7 @@ public:
         case VariableKind::RobotArray: {
             const auto &values = m_robot->array(plainName());
             const auto it = values.constFind(m_id);
-            return it != values.constEnd() ? *it : zeroValue();
+            return it != values.constEnd() ? *it : RobotState::unwritten(plainName());
         }
         }
         return Variant();
@@ -227,9 +228,13 @@ public:
             refuse(plainName(), QStringLiteral("the variable is read-only"));
         case VariableKind::RobotPosition:
             refuse(plainName(), QStringLiteral("the variable is read-only"));
-        case VariableKind::RobotArray:
-            m_robot->array(plainName())[m_id] = converted(value);
+        case VariableKind::RobotArray: {
+            // Converted before the element is touched: a refused value leaves it as it was.
+            Variant stored = RobotState::stored(plainName(), value);
+            m_robot->array(plainName()).insert(m_id, std::move(stored));
+            m_robot->writes.append(RobotWrite{plainName(), m_id, value});
             return;
+        }
         }
     }
 
@@ -240,47 +245,13 @@ public:
     void SetID(const Variant &id) override {
         m_site.call(QStringLiteral("ID"), {id}, true);
         const qint32 v = id.toI4();
-        if (m_kind == VariableKind::RobotArray && (v < 0 || v > 9999))
-            refuse(plainName(), QStringLiteral("element %1 is outside 0 to 9999").arg(v));
+        if (m_kind == VariableKind::RobotArray && (v < 0 || v > RobotState::kLastElement))
+            refuse(plainName(),
+                   QStringLiteral("element %1 is outside 0 to %2").arg(v).arg(RobotState::kLastElement));
         m_id = v;
     }
 
 private:
-    QChar arrayKind() const { return plainName().isEmpty() ? QChar() : plainName().at(0).toUpper(); }
-
-    Variant zeroValue() const {
-        switch (arrayKind().toLatin1()) {
-        case 'I':
-            return Variant(qint32(0));
-        case 'F':
-            return Variant(0.0f);
-        case 'D':
-            return Variant(0.0);
-        case 'S':
-            return Variant(QString());
-        default:
-            return Variant(VariantArray(VT_VARIANT, 10));
-        }
-    }
-
-    // Each array keeps its own type: whole numbers, singles, doubles, texts, positions.
-    Variant converted(const Variant &value) const {
-        switch (arrayKind().toLatin1()) {
-        case 'I':
-            return value.convert(VT_I4);
-        case 'F':
-            return value.convert(VT_R4);
-        case 'D':
-            return value.convert(VT_R8);
-        case 'S':
-            return value.convert(VT_BSTR);
-        default:
-            if (!value.isArray())
-                refuse(plainName(), QStringLiteral("a position must be an array"));
-            return value;
-        }
-    }
-
     VariableKind m_kind;
     ImageProvider *m_vexa;
     RemoteController *m_remote;
@@ -410,6 +381,11 @@ public:
     void Execute(const Variant &option) override {
         m_site.call(QStringLiteral("Execute"), {option});
         ParamReader p(plainName(), m_parameters, m_count, m_count);
+        // A canned answer replaces the computed one; the parameters are still checked first.
+        if (std::optional<Variant> canned = m_vexa->cannedResult(plainName())) {
+            m_result = std::move(*canned);
+            return;
+        }
         // The point seen by the two cameras: a fixed answer moved by the two image IDs, so that a
         // change of the parameters shows in the result.
         const double x = 100.0 + p.r8(0);
@@ -506,13 +482,6 @@ private:
 
 enum class ControllerKind { Vexa, Remote, ZT8, Linkade };
 
-struct TriangulationCommand {
-    const char *name;
-    int parameterCount;
-};
-constexpr TriangulationCommand kCommands[] = {
-    {"Triangulation", 10}, {"TriHaarDetect", 8}, {"TriMatchShapes", 11}, {"TriMatchTemplate", 12}};
-
 class SimController final : public SimItem<OzarController>, public Named {
 public:
     SimController(SimWorld &world, const QString &name, ControllerKind kind, ImageProvider *vexa,
@@ -608,15 +577,13 @@ public:
         }
         if (!m_vexa)
             refuse(name, QStringLiteral("this controller has no command objects"));
-        for (const TriangulationCommand &c : kCommands) {
-            if (sameName(name, QLatin1String(c.name))) {
-                auto command = std::make_shared<SimCommand>(
-                    m_site.world(), m_site.path() + QLatin1Char('/') + name, name, m_vexa, c.parameterCount);
-                m_commands->add(command, command);
-                return command;
-            }
-        }
-        refuse(name, QStringLiteral("the image provider has no such command object"));
+        const CommandObjectSpec *spec = FindCommandObject(name);
+        if (!spec)
+            refuse(name, QStringLiteral("the image provider has no such command object"));
+        auto command = std::make_shared<SimCommand>(m_site.world(), m_site.path() + QLatin1Char('/') + name,
+                                                    name, m_vexa, spec->parameterCount);
+        m_commands->add(command, command);
+        return command;
     }
     std::shared_ptr<OzarCommands> Commands() override {
         m_site.call(QStringLiteral("Commands"));
@@ -792,14 +759,15 @@ public:
             controller = std::make_shared<SimController>(world, name, ControllerKind::Remote,
                                                          remote.vexa.get(), &remote, nullptr);
         } else if (sameName(progId, QStringLiteral("OzarProv.Torvane.ZT8"))) {
-            RemoteController &remote = world.remote(requireValue(opts, QStringLiteral("Server"), progId));
+            const QString server = requireValue(opts, QStringLiteral("Server"), progId);
+            checkRobotServer(progId, server);
+            // Keyed as the remote-access provider keys it: one address reaches one controller.
+            RemoteController &remote = world.remote(server);
             controller = std::make_shared<SimController>(world, name, ControllerKind::ZT8, nullptr, &remote,
                                                          &remote.robot);
         } else if (sameName(progId, QStringLiteral("ozarProv.Torvane.Linkade"))) {
             const QString conn = requireValue(opts, QStringLiteral("conn"), progId);
-            if (!conn.startsWith(QLatin1String("eth:"), Qt::CaseInsensitive) &&
-                !conn.startsWith(QLatin1String("com:"), Qt::CaseInsensitive))
-                refuse(progId, QStringLiteral("\"conn=%1\" is neither \"eth:\" nor \"com:\"").arg(conn));
+            checkLinkadeConnection(progId, conn);
             controller = std::make_shared<SimController>(world, name, ControllerKind::Linkade, nullptr,
                                                          nullptr, &world.linkade(conn));
         } else {

@@ -3,6 +3,8 @@
 #include "platform/AutomationError.h"
 #include "platform/ozar/sim/ImageCommands.h"
 
+#include <QHostAddress>
+
 #include <cmath>
 
 namespace ozarsim {
@@ -49,7 +51,114 @@ QString argText(const Variant &v) {
     }
 }
 
+constexpr CommandObjectSpec kCommandObjects[] = {
+    {"Triangulation", 10}, {"TriHaarDetect", 8}, {"TriMatchShapes", 11}, {"TriMatchTemplate", 12}};
+
+// A name a remote start-up may pass as typed: labels of ASCII letters, digits and '-', joined by '.',
+// with at least one letter, so that a mistyped dotted number is not taken for a name.
+bool isHostName(const QString &text) {
+    if (text.isEmpty() || text.size() > 253)
+        return false;
+    bool letter = false;
+    for (const QString &label : text.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) ||
+            label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label) {
+            const char16_t u = c.unicode();
+            if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
+                letter = true;
+            else if (!(u >= u'0' && u <= u'9') && u != u'-')
+                return false;
+        }
+    }
+    return letter;
+}
+
+// option is the caller's whole option item ("Server=...", "conn=eth:..."), quoted in the refusal.
+void checkAddress(const QString &progId, const QString &option, const QString &address) {
+    const auto no = [&](const QString &why) {
+        refuse(progId, QLatin1Char('"') + option + QStringLiteral("\": ") + why);
+    };
+    if (address.isEmpty())
+        no(QStringLiteral("the address is missing"));
+    if (address.contains(QLatin1Char(':')))
+        no(QStringLiteral("\":\" is not allowed: give an IPv4 address or a host name, without a port "
+                          "(IPv6 addresses are not supported)"));
+    for (const QChar c : address) {
+        if (c.isSpace())
+            no(QStringLiteral("a blank is not allowed in an address"));
+    }
+    QHostAddress host;
+    if (host.setAddress(address) && host.protocol() == QAbstractSocket::IPv4Protocol) {
+        if (host == QHostAddress(QHostAddress::AnyIPv4))
+            no(QStringLiteral("the unspecified address (0.0.0.0) names no controller"));
+        if (host == QHostAddress(QHostAddress::Broadcast))
+            no(QStringLiteral("the broadcast address (255.255.255.255) names no controller"));
+        if (host.isMulticast())
+            no(QStringLiteral("a multicast address (%1) names no controller").arg(host.toString()));
+        return;
+    }
+    if (!isHostName(address))
+        no(QStringLiteral("\"%1\" is neither an IPv4 address nor a host name").arg(address));
+}
+
+// "com:<port>:<rate>:N:8:1", the form the connection dialog builds; "com" and "N" in either case.
+void checkSerial(const QString &progId, const QString &connection) {
+    const auto no = [&](const QString &why) {
+        refuse(progId, QStringLiteral("\"conn=%1\": %2 (a serial connection reads com:<port>:<rate>:N:8:1)")
+                           .arg(connection, why));
+    };
+    static const char *const kParts[] = {"com", "port", "rate", "parity", "data bits", "stop bits"};
+    const QStringList parts = connection.split(QLatin1Char(':'));
+    if (parts.size() > 6)
+        no(QStringLiteral("there is more after the stop bits"));
+    for (qsizetype i = 1; i < 6; ++i) {
+        if (i >= parts.size() || parts[i].isEmpty())
+            no(QStringLiteral("the %1 part is missing").arg(QLatin1String(kParts[i])));
+    }
+    const QString &port = parts[1];
+    bool portOk = port.size() <= 3 && !port.startsWith(QLatin1Char('0'));
+    for (const QChar c : port)
+        portOk = portOk && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!portOk || port.toInt() < 1 || port.toInt() > 256)
+        no(QStringLiteral("the port \"%1\" is not a number from 1 to 256 (decimal, no leading zero)")
+               .arg(port));
+    static const QStringList kRates{QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
+                                    QStringLiteral("57600"), QStringLiteral("115200")};
+    if (!kRates.contains(parts[2]))
+        no(QStringLiteral("the rate \"%1\" is not one of %2")
+               .arg(parts[2], kRates.join(QStringLiteral(", "))));
+    if (parts[3].compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
+        no(QStringLiteral("the parity \"%1\" is not N").arg(parts[3]));
+    if (parts[4] != QLatin1String("8"))
+        no(QStringLiteral("the data bits \"%1\" are not 8").arg(parts[4]));
+    if (parts[5] != QLatin1String("1"))
+        no(QStringLiteral("the stop bits \"%1\" are not 1").arg(parts[5]));
+}
+
 } // namespace
+
+const CommandObjectSpec *FindCommandObject(const QString &name) {
+    for (const CommandObjectSpec &spec : kCommandObjects) {
+        if (name.compare(QLatin1String(spec.name), Qt::CaseInsensitive) == 0)
+            return &spec;
+    }
+    return nullptr;
+}
+
+void checkRobotServer(const QString &progId, const QString &server) {
+    checkAddress(progId, QStringLiteral("Server=") + server, server);
+}
+
+void checkLinkadeConnection(const QString &progId, const QString &connection) {
+    if (connection.startsWith(QLatin1String("eth:"), Qt::CaseInsensitive))
+        checkAddress(progId, QStringLiteral("conn=") + connection, connection.mid(4));
+    else if (connection.startsWith(QLatin1String("com:"), Qt::CaseInsensitive))
+        checkSerial(progId, connection);
+    else
+        refuse(progId, QStringLiteral("\"conn=%1\" is neither \"eth:\" nor \"com:\"").arg(connection));
+}
 
 QString JournalEntry::text() const {
     QStringList parts;
@@ -79,6 +188,51 @@ QMap<qint32, Variant> &RobotState::array(const QString &name) {
     refuse(name, QStringLiteral("the robot controller has no such variable"));
 }
 
+Variant RobotState::unwritten(const QString &variable) {
+    switch (variable.isEmpty() ? '\0' : variable.at(0).toUpper().toLatin1()) {
+    case 'I':
+        return Variant(qint32(0));
+    case 'F':
+        return Variant(0.0f);
+    case 'D':
+        return Variant(0.0);
+    case 'S':
+        return Variant(QString());
+    default:
+        return Variant(VariantArray(VT_VARIANT, 10));
+    }
+}
+
+Variant RobotState::stored(const QString &variable, const Variant &value) {
+    switch (variable.isEmpty() ? '\0' : variable.at(0).toUpper().toLatin1()) {
+    case 'I':
+        return value.convert(VT_I4);
+    case 'F':
+        return value.convert(VT_R4);
+    case 'D':
+        return value.convert(VT_R8);
+    case 'S':
+        return value.convert(VT_BSTR);
+    default:
+        break;
+    }
+    // A position is the ten values the robot program reads; any element type and lower bound.
+    if (!value.isArray())
+        refuse(variable,
+               QStringLiteral("a position is an array of ten values, not %1").arg(varTypeName(value.vt())));
+    const VariantArray &a = value.array();
+    if (a.dims() == 0)
+        refuse(variable, QStringLiteral("a position is an array of ten values, not an array without bounds"));
+    if (a.dims() != 1)
+        refuse(variable,
+               QStringLiteral("a position is a one-dimensional array of ten values, not an array of "
+                              "%1 dimensions")
+                   .arg(a.dims()));
+    if (a.size() != 10)
+        refuse(variable, QStringLiteral("a position is an array of ten values, not of %1").arg(a.size()));
+    return value;
+}
+
 RemoteController::RemoteController(SimWorld &world) : vexa(std::make_unique<ImageProvider>(world)) {}
 
 SimWorld::SimWorld()
@@ -106,7 +260,9 @@ bool SimWorld::hasRemote(const QString &address) const {
 }
 
 RobotState &SimWorld::linkade(const QString &connection) {
-    return m_linkades[connection.trimmed().toLower()];
+    const QString text = connection.trimmed();
+    checkLinkadeConnection(QStringLiteral("ozarProv.Torvane.Linkade"), text);
+    return m_linkades[text.toLower()];
 }
 
 void SimWorld::record(const QString &object, const QString &member, const QList<Variant> &args, bool put) {

@@ -39,12 +39,43 @@ struct FaultRule {
     bool every = false; // false: only the next matching call
 };
 
+// The command objects a controller with an image provider makes by AddCommand.
+struct CommandObjectSpec {
+    const char *name; // as the provider spells it
+    int parameterCount;
+};
+// The command object of a name (without regard to case), or nullptr.
+const CommandObjectSpec *FindCommandObject(const QString &name);
+
+// The device checks of the robot providers. No socket is ever opened: an address only keys a
+// simulated controller, but one that no real controller could have is refused as the provider would.
+// progId and option name the caller's text in the refusal.
+// ZT8's "Server=" value: an IPv4 address that names one host, or a host name.
+void checkRobotServer(const QString &progId, const QString &server);
+// Linkade's "conn=" value: "eth:" and an address as above, or "com:<port>:<rate>:N:8:1".
+void checkLinkadeConnection(const QString &progId, const QString &connection);
+
+// One value that landed in a robot variable's element, as the caller put it.
+struct RobotWrite {
+    QString variable; // "I[*]" ... "T[*]", as the variable was added
+    qint32 element = 0;
+    Variant value;
+};
+
 // The robot side of a controller: the numbered variable arrays and the robot's position.
 struct RobotState {
     RobotState();
     QMap<qint32, Variant> I, F, D, S, T;
+    QList<RobotWrite> writes;                          // every write that landed, in order
     Variant position;                                  // "@CURRENT_POSITION": Array(X, Y, Z)
     QMap<qint32, Variant> &array(const QString &name); // "I[*]" ... "T[*]"; raises for another name
+
+    static constexpr qint32 kLastElement = 9999; // elements are numbered 0 to this
+    // What an element of a variable reads before anything was written: 0, 0!, 0#, "" or ten Empty.
+    static Variant unwritten(const QString &variable);
+    // What an element keeps of a value put into it: each list keeps its own type (I4, R4, R8, BSTR;
+    // "T[*]" takes a one-dimensional array of ten values as it is). Raises the controller's refusal.
+    static Variant stored(const QString &variable, const Variant &value);
 };
 
 // A simulated ZT8 robot controller reached through its address: it carries an image provider, the
@@ -71,6 +102,8 @@ public:
     ImageProvider &localVexa() { return *m_localVexa; }
     RemoteController &remote(const QString &address);
     bool hasRemote(const QString &address) const;
+    // The robot behind a Linkade connection text ("eth:192.0.2.7", "com:3:38400:N:8:1"), one per
+    // text; raises the provider's refusal for a text it would refuse.
     RobotState &linkade(const QString &connection);
 
     // --- Journal ------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "app/uctIPAddressCtrl.h"
+#include "core/uctIPAddressCtrl.h"
 
 #include <QFocusEvent>
 #include <QFrame>
