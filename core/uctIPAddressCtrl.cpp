@@ -35,8 +35,10 @@ uctIPAddressCtrl::uctIPAddressCtrl(QWidget *parent) : QWidget(parent), m_address
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, i](const QString &text) {
             // Three digits are a whole field: the caret moves on, as in the system's own control.
-            if (text.size() == 3 && i < 3)
+            if (text.size() == 3 && i < 3) {
                 nextField(i);
+                m_autoAdvanced = i + 1;
+            }
         });
         connect(edit, &QLineEdit::editingFinished, this, [this, i] { fitToRange(i); });
         m_fields[size_t(i)] = edit;
@@ -196,9 +198,12 @@ bool uctIPAddressCtrl::eventFilter(QObject *watched, QEvent *event) {
         const int index = int(std::find(m_fields.begin(), m_fields.end(), watched) - m_fields.begin());
         if (index < 4) {
             auto *key = static_cast<QKeyEvent *>(event);
-            // "." or a blank ends the field.
+            const bool justAdvanced = m_autoAdvanced == index;
+            m_autoAdvanced = -1;
+            // "." or a blank ends the field; right after three digits moved the caret on, it is the
+            // separator the user typed anyway, so "192.0.2.7" reads as typed.
             if (key->text() == QLatin1String(".") || key->key() == Qt::Key_Space) {
-                if (!m_fields[size_t(index)]->text().isEmpty())
+                if (!justAdvanced && !m_fields[size_t(index)]->text().isEmpty())
                     nextField(index);
                 return true;
             }

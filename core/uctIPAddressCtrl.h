@@ -63,4 +63,6 @@ private:
     std::array<quint16, 4> m_ranges{};
     QFont m_font;
     double m_fontSize = 9;
+    // The field that three typed digits just moved the caret into, or -1.
+    int m_autoAdvanced = -1;
 };

@@ -55,6 +55,17 @@ TEST(IPAddress, TypingMovesOnAndRangesHold) {
     EXPECT_EQ(ctrl.field(1)->text(), QStringLiteral("200"));
     QTest::keyClicks(ctrl.field(3), QStringLiteral("x")); // no digit, no change
     EXPECT_EQ(ctrl.field(3)->text(), QStringLiteral("4"));
+    // Over a shown address, a dotted address typed as written: the "." after three digits does not
+    // skip a field.
+    ctrl.SetFieldRange(1, 255, 0);
+    ctrl.SetIPAddress(127, 0, 0, 1);
+    ctrl.SetFieldFocus(0);
+    ctrl.field(0)->selectAll();
+    QTest::keyClicks(ctrl.field(0), QStringLiteral("192"));
+    for (const char *rest : {".", "0", ".", "2", ".", "7"})
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(rest));
+    ctrl.GetIPAddress(b[0], b[1], b[2], b[3]);
+    EXPECT_EQ((QList<int>{b[0], b[1], b[2], b[3]}), (QList<int>{192, 0, 2, 7}));
 }
 
 TEST(IPAddress, KeepsItsSizeAndItsFieldsVisibilityApart) {
