@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/CalWizBus.h"
 #include "app/frmConnect.h"
 #include "app/frmMDI.h"
 #include "app/frmSplash.h"
@@ -10,7 +11,11 @@
 #include "platform/Services.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -44,6 +49,66 @@ bool IsAutomationStart(const QStringList &arguments) {
             return true;
     }
     return false;
+}
+
+bool IsRegisterServerStart(const QStringList &arguments) {
+    for (const QString &a : arguments) {
+        if (a.compare(QLatin1String("-RegServer"), Qt::CaseInsensitive) == 0 ||
+            a.compare(QLatin1String("/RegServer"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString ServiceFilePath() {
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    // A relative value is invalid and must be ignored.
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return dataHome + QStringLiteral("/dbus-1/services/") + CalWizBus::kService + QStringLiteral(".service");
+}
+
+namespace {
+// Quotes a word the way the bus splits an Exec line: as a POSIX shell would, without expansions.
+QString execQuoted(const QString &word) {
+    static const QString plain =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@=");
+    bool needsQuotes = word.isEmpty();
+    for (const QChar c : word)
+        needsQuotes = needsQuotes || !plain.contains(c);
+    if (!needsQuotes)
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+} // namespace
+
+QString ServiceFileText(const QString &programPath) {
+    if (programPath.contains(QLatin1Char('\n')) || programPath.contains(QLatin1Char('\r')))
+        return QString();
+    // The service file reads "\\" as one backslash before the line is split.
+    QString exec = execQuoted(programPath) + QStringLiteral(" -Embedding");
+    exec.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    return QStringLiteral("[D-BUS Service]\nName=") + CalWizBus::kService + QStringLiteral("\nExec=") + exec +
+           QStringLiteral("\n");
+}
+
+bool RegisterServer(const QString &programPath, QString *error) {
+    const QString text = ServiceFileText(programPath);
+    if (text.isEmpty()) {
+        *error = QStringLiteral("The program's path cannot stand in a service file: ") + programPath;
+        return false;
+    }
+    const QString path = ServiceFilePath();
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(text.toUtf8()) < 0 || !file.commit()) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 void ReadCommandLine(const QString &commandLine) {
@@ -120,14 +185,27 @@ void Main(const QStringList &arguments) {
 }
 
 int GrayloomMain(int argc, char *argv[]) {
-    std::unique_ptr<QApplication> owned;
-    if (!QCoreApplication::instance())
-        owned = std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Grayloom"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    std::unique_ptr<QCoreApplication> owned;
+    if (IsRegisterServerStart(arguments)) {
+        // Registering needs no display.
+        if (!QCoreApplication::instance())
+            owned = std::make_unique<QCoreApplication>(argc, argv);
+        QString error;
+        if (RegisterServer(QCoreApplication::applicationFilePath(), &error))
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    if (!QCoreApplication::instance())
+        owned = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Grayloom"));
+    const bool automation = IsAutomationStart(arguments);
     Main(arguments);
+    if (automation)
+        return g_oIpr ? ServeAutomation() : 0;
     frmMDI *frame = MainFrame();
     if (!frame || !frame->m_bInitialized)
         return 0;

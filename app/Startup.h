@@ -16,6 +16,18 @@ void Main(const QStringList &arguments);
 // Whether the arguments ask for an automation start; it is recognised before anything else.
 bool IsAutomationStart(const QStringList &arguments);
 
+// Whether the arguments ask the program to register itself for automation ("-RegServer"), which it
+// checks before anything else.
+bool IsRegisterServerStart(const QStringList &arguments);
+// The user's D-Bus service file that lets a client's call start the program: in $XDG_DATA_HOME, or
+// ~/.local/share when that is unset or not absolute.
+QString ServiceFilePath();
+// Its text: the bus name and the program's path quoted as the bus splits the line, with "-Embedding".
+// Empty for a path that one line cannot hold.
+QString ServiceFileText(const QString &programPath);
+// Writes the service file for the program given; false with the reason when it cannot.
+bool RegisterServer(const QString &programPath, QString *error);
+
 // Reads the command line (the arguments joined by single blanks): each piece between "/" is searched,
 // case-sensitively, for "Server=", "Database=", "Local", and "lang" with "=en".
 void ReadCommandLine(const QString &commandLine);

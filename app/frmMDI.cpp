@@ -12,6 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
 #include "platform/Services.h"
+#include "robot/frmCalWiz.h"
 #include "robot/frmRobotConn.h"
 #include "robot/frmTriangulation.h"
 #include "tools/frmScreen.h"
@@ -55,8 +56,8 @@ struct MenuItem {
 };
 
 // Items whose windows come with later parts of the system: present, and off until then.
-constexpr int kToolLater[] = {0, 3, 4, 6, 7};
-constexpr int kButtonsLater[] = {13, 15, 16, 17, 18};
+constexpr int kToolLater[] = {0, 4, 6, 7};
+constexpr int kButtonsLater[] = {13, 16, 17, 18};
 
 bool isTextBox(QWidget *w) {
     if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
@@ -787,6 +788,8 @@ void frmMDI::mnuToolItem_Click(int index) {
             tool->Load();
         }
         showChild(tool);
+    } else if (index == 3) {
+        frmCalWiz::Instance(this).ShowModal();
     } else if (index == 9) {
         auto *manager = static_cast<frmAddons *>(Forms::Find(QStringLiteral("frmAddons")));
         if (!manager) {

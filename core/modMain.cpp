@@ -7,6 +7,7 @@
 #include "platform/VariantTextConverter.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -233,6 +234,19 @@ void ShowStepError(const AutomationError &error) {
     Services::messageBox().show(QStringLiteral("ERROR ") + errorNumber(error) + QStringLiteral(" : ") +
                                     error.description(),
                                 MsgBox::OKOnly, QString());
+}
+
+void WriteWholeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AutomationError(ErrNo::PathFileAccess);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw AutomationError(ErrNo::PathFileAccess);
+    }
+    if (!file.commit() || QFileInfo(path).size() != bytes.size())
+        throw AutomationError(ErrNo::PathFileAccess);
 }
 
 bool SaveTextFile(const QString &strPath, const QString &strText) {

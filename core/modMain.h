@@ -91,6 +91,10 @@ void ShowCommandError(const AutomationError &error, int icon = MsgBox::Exclamati
 // the description, OK only and no title.
 void ShowStepError(const AutomationError &error);
 
+// Writes the bytes so that the file holds exactly them: a temporary file replaces the old one only when
+// whole (in place where none can be made beside it). Raises 75 (path/file access error) on failure.
+void WriteWholeFile(const QString &path, const QByteArray &bytes);
+
 // Writes the text as UTF-8; on failure shows "Save Failed." and the path and returns false.
 bool SaveTextFile(const QString &strPath, const QString &strText);
 

@@ -9,28 +9,6 @@
 
 #include <limits>
 
-namespace {
-
-// Writes the bytes so that the file holds exactly them afterwards. The new content goes to a temporary
-// file that replaces the old one only when whole, so a failed write leaves the old file as it was;
-// where no temporary file can be made beside it, the file is written in place.
-void writeWholeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AutomationError(ErrNo::PathFileAccess);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw AutomationError(ErrNo::PathFileAccess);
-    }
-    if (!file.commit())
-        throw AutomationError(ErrNo::PathFileAccess);
-    if (QFileInfo(path).size() != bytes.size())
-        throw AutomationError(ErrNo::PathFileAccess);
-}
-
-} // namespace
-
 void frmImage::LoadImageFile(const QString &strPath) {
     // The call is logged before the file is read, so its array has no elements yet.
     g_oLogMsg->WriteLogMsg(m_strLogPrefix + QStringLiteral(".put_Value(") +
@@ -59,6 +37,6 @@ void frmImage::SaveImageFile(const QString &strPath) {
     // An empty memory has no bytes to write; the file is left alone.
     if (value.vt() != (VT_ARRAY | VT_UI1) || value.array().isEmpty())
         throw AutomationError(ErrNo::TypeMismatch);
-    writeWholeFile(strPath, value.array().bytes());
+    WriteWholeFile(strPath, value.array().bytes());
     g_oLogMsg->WriteLogMsg(QStringLiteral("Succeeded."));
 }

@@ -278,7 +278,8 @@ TEST_F(Frame, MenusCarryTheirCaptionsAndSeparators) {
     EXPECT_TRUE(f->mnuToolItem[2]->isEnabled());
     EXPECT_TRUE(f->mnuFileItem[3]->isEnabled());
     EXPECT_TRUE(f->mnuFileItem[4]->isEnabled());
-    EXPECT_FALSE(f->mnuToolItem[3]->isEnabled());
+    EXPECT_TRUE(f->mnuToolItem[3]->isEnabled());
+    EXPECT_FALSE(f->mnuToolItem[4]->isEnabled());
     EXPECT_TRUE(f->button(QStringLiteral("Go"))->isEnabled());
     EXPECT_EQ(f->mnuRotItem.size(), 4);
     EXPECT_EQ(f->mnuGridItem[3]->text(), QStringLiteral("10 pixel"));

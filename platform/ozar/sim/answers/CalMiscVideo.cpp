@@ -587,8 +587,10 @@ Variant drawXYAxes(CommandContext &ctx, const Variant &param) {
     return ctx.deliver(dst, canvas.convertToFormat(QImage::Format_RGB888));
 }
 
-// CalibrateRobot: robot, Array(pairs), each Array(Array(world x, y, z), Array(robot x, y, z)). Four or
-// more pairs that span space give the affine mapping by least squares; fewer give a shift only.
+// CalibrateRobot: robot, Array(pairs), each Array(Array(world x, y, z), Array(robot x, y, z)). The
+// affine mapping has twelve unknowns, so it is fitted (least squares, about the points' centres) only
+// from four or more pairs whose world points span space; anything less is refused with its cause
+// rather than answered with a guess.
 Variant calibrateRobot(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 2, 2);
     RobotCalibration &r = robotAt(ctx, p, 0);
@@ -603,43 +605,41 @@ Variant calibrateRobot(CommandContext &ctx, const Variant &param) {
         world.append({w[0], w[1], w[2]});
         robot.append({q[0], q[1], q[2]});
     }
-    RobotCalibration fitted = r;
-    bool affine = false;
-    if (world.size() >= 4) {
-        std::vector<double> ata(16, 0.0);
-        std::array<std::vector<double>, 3> atb = {std::vector<double>(4, 0.0), std::vector<double>(4, 0.0),
-                                                  std::vector<double>(4, 0.0)};
-        for (qsizetype i = 0; i < world.size(); ++i) {
-            const double row[4] = {world[i][0], world[i][1], world[i][2], 1};
-            for (size_t a = 0; a < 4; ++a) {
-                for (size_t b = 0; b < 4; ++b)
-                    ata[a * 4 + b] += row[a] * row[b];
-                for (size_t k = 0; k < 3; ++k)
-                    atb[k][a] += row[a] * robot[i][k];
-            }
+    const qsizetype n = world.size();
+    if (n < 4)
+        p.fail(QStringLiteral("the robot's mapping needs at least 4 point pairs whose world points span "
+                              "space, %1 given")
+                   .arg(n));
+    Vec3 worldMean{}, robotMean{};
+    for (qsizetype i = 0; i < n; ++i)
+        for (size_t k = 0; k < 3; ++k) {
+            worldMean[k] += world[i][k] / double(n);
+            robotMean[k] += robot[i][k] / double(n);
         }
-        affine = true;
-        for (size_t k = 0; k < 3 && affine; ++k) {
-            const std::optional<std::vector<double>> x = solve(ata, atb[k]);
-            if (!x) {
-                affine = false;
-                break;
-            }
-            fitted.a[k * 3] = (*x)[0];
-            fitted.a[k * 3 + 1] = (*x)[1];
-            fitted.a[k * 3 + 2] = (*x)[2];
-            fitted.b[k] = (*x)[3];
-        }
-    }
-    if (!affine) {
-        fitted.a = kIdentity;
-        fitted.b = {0, 0, 0};
-        for (qsizetype i = 0; i < world.size(); ++i)
+    // The scatter of the world points and their covariance with each robot axis.
+    Mat3 scatter{};
+    std::array<Vec3, 3> cross{};
+    for (qsizetype i = 0; i < n; ++i) {
+        const Vec3 d = {world[i][0] - worldMean[0], world[i][1] - worldMean[1], world[i][2] - worldMean[2]};
+        for (size_t a = 0; a < 3; ++a) {
+            for (size_t b = 0; b < 3; ++b)
+                scatter[a * 3 + b] += d[a] * d[b];
             for (size_t k = 0; k < 3; ++k)
-                fitted.b[k] += (robot[i][k] - world[i][k]) / double(world.size());
+                cross[k][a] += d[a] * (robot[i][k] - robotMean[k]);
+        }
     }
-    r.a = fitted.a;
-    r.b = fitted.b;
+    const std::optional<Mat3> inverse = inverted(scatter);
+    if (!inverse)
+        p.fail(QStringLiteral("the world points of the %1 point pairs lie in one plane: the robot's mapping "
+                              "needs pairs that span space")
+                   .arg(n));
+    for (size_t k = 0; k < 3; ++k) {
+        const Vec3 row = mul(*inverse, cross[k]);
+        std::copy(row.begin(), row.end(), r.a.begin() + qsizetype(k * 3));
+    }
+    const Vec3 shifted = mul(r.a, worldMean);
+    for (size_t k = 0; k < 3; ++k)
+        r.b[k] = robotMean[k] - shifted[k];
     return Variant();
 }
 

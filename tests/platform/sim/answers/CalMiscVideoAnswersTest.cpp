@@ -98,7 +98,10 @@ TEST_F(CalMiscVideoAnswers, EveryCommandAnswersTheShapeItsLayoutReads) {
     ASSERT_GT(features.array().size(), 0);
     const QList<Variant> pairs = {A({pt(0, 0), pt(10, 5)}), A({pt(100, 0), pt(110, 5)}),
                                   A({pt(100, 100), pt(110, 105)}), A({pt(0, 100), pt(10, 105)})};
-    const Variant world3 = A({Variant(1.0), Variant(2.0), Variant(3.0)});
+    const auto xyz = [](double x, double y, double z) { return A({Variant(x), Variant(y), Variant(z)}); };
+    // Four pairs whose world points span space, each robot point the world point shifted.
+    const Variant robotPairs = A({A({xyz(0, 0, 0), xyz(1, 2, 3)}), A({xyz(10, 0, 0), xyz(11, 2, 3)}),
+                                  A({xyz(0, 10, 0), xyz(1, 12, 3)}), A({xyz(0, 0, 10), xyz(1, 2, 13)})});
 
     const ShapeCase cases[] = {
         // Calibration: element-wise values, record layouts, texts, and Empty for the setters.
@@ -177,8 +180,8 @@ TEST_F(CalMiscVideoAnswers, EveryCommandAnswersTheShapeItsLayoutReads) {
          },
          VT_EMPTY, 0, nullptr},
         {"CalibrateRobot", kWork,
-         [world3] {
-             return A({Variant(3), A({A({world3, world3})})});
+         [robotPairs] {
+             return A({Variant(3), robotPairs});
          },
          VT_EMPTY, 0, nullptr},
         // Misc: lists of points or shapes, record layouts, single texts.
@@ -367,15 +370,54 @@ TEST_F(CalMiscVideoAnswers, CalibrateRobotFitsTheMappingItWasShown) {
     const double expected[12] = {0, -1, 0, 1, 0, 0, 0, 0, 1, 100, 200, 5};
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(num(m, i), expected[i], 1e-6) << i;
-    // One pair gives a shift.
-    run(kWork, QStringLiteral("CalibrateRobot"),
-        A({Variant(4), A({A({A({Variant(1.0), Variant(1.0), Variant(1.0)}),
-                             A({Variant(3.0), Variant(4.0), Variant(5.0)})})})}));
-    const Variant shifted =
-        run(kWork, QStringLiteral("GetRobPos"), A({Variant(4), Variant(0.0), Variant(0.0), Variant(0.0)}));
-    EXPECT_NEAR(num(shifted, 0), 2, 1e-9);
-    EXPECT_NEAR(num(shifted, 1), 3, 1e-9);
-    EXPECT_NEAR(num(shifted, 2), 4, 1e-9);
+}
+
+// The mapping has twelve unknowns: pairs that cannot fix them are refused with their cause, and the
+// robot keeps the calibration it had.
+TEST_F(CalMiscVideoAnswers, CalibrateRobotRefusesPairsThatCannotFixTheMapping) {
+    const auto pair = [](double x, double y, double z) {
+        return A(
+            {A({Variant(x), Variant(y), Variant(z)}), A({Variant(x + 1), Variant(y + 2), Variant(z + 3)})});
+    };
+    const struct {
+        QList<Variant> pairs;
+        const char *says;
+    } cases[] = {
+        {{pair(0, 0, 0)}, "needs at least 4 point pairs whose world points span space, 1 given"},
+        // Three pairs are enough to enable the wizard's run; the provider still needs a fourth.
+        {{pair(0, 0, 0), pair(10, 0, 0), pair(0, 10, 0)},
+         "needs at least 4 point pairs whose world points span space, 3 given"},
+        {{pair(0, 0, 5), pair(10, 0, 5), pair(0, 10, 5), pair(10, 10, 5), pair(3, 7, 5)},
+         "the world points of the 5 point pairs lie in one plane"},
+        // A tilted plane: x + y + z = 10.
+        {{pair(10, 0, 0), pair(0, 10, 0), pair(0, 0, 10), pair(5, 5, 0)},
+         "the world points of the 4 point pairs lie in one plane"},
+        {{pair(0, 0, 0), pair(1, 1, 1), pair(2, 2, 2), pair(3, 3, 3)},
+         "the world points of the 4 point pairs lie in one plane"},
+        {{pair(4, 5, 6), pair(4, 5, 6), pair(4, 5, 6), pair(4, 5, 6)},
+         "the world points of the 4 point pairs lie in one plane"},
+    };
+    const QList<Variant> kept = {Variant(2),   Variant(0.0), Variant(0.0), Variant(0.0), Variant(2.0),
+                                 Variant(0.0), Variant(0.0), Variant(0.0), Variant(2.0), Variant(0.0),
+                                 Variant(7.0), Variant(8.0), Variant(9.0)};
+    run(kWork, QStringLiteral("SetRobCalDat"), A(kept));
+    for (const auto &c : cases) {
+        const QString text = refusal(kWork, QStringLiteral("CalibrateRobot"), A({Variant(2), A(c.pairs)}));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("CalibrateRobot: "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.says))) << text.toStdString();
+    }
+    const Variant m = run(kWork, QStringLiteral("GetRobCalDat"), A({Variant(2), Variant(false)}));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(num(m, i), kept[i + 1].toR8()) << i;
+    // The same points lifted out of their plane by a fifth are fitted.
+    QList<Variant> spanning = cases[2].pairs;
+    spanning.append(pair(0, 0, 9));
+    run(kWork, QStringLiteral("CalibrateRobot"), A({Variant(2), A(spanning)}));
+    const Variant q =
+        run(kWork, QStringLiteral("GetRobPos"), A({Variant(2), Variant(4.0), Variant(5.0), Variant(6.0)}));
+    EXPECT_NEAR(num(q, 0), 5, 1e-9);
+    EXPECT_NEAR(num(q, 1), 7, 1e-9);
+    EXPECT_NEAR(num(q, 2), 9, 1e-9);
 }
 
 TEST_F(CalMiscVideoAnswers, DescriptionsAreKeptPerCameraAndRobot) {
