@@ -2,6 +2,7 @@
 // Every member call is written to the world's journal and may be made to fail by an injected fault.
 
 #include "platform/AutomationError.h"
+#include "platform/Registry.h"
 #include "platform/VariantTextConverter.h"
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/SimEngine.h"
@@ -885,6 +886,23 @@ QStringList Options::keys() const {
 
 // --- Factory -------------------------------------------------------------------------------------------
 
+namespace {
+// The provider announces itself the way an installed one is registered; a registry that refuses
+// is no reason to refuse the engine.
+void registerProvider() {
+    RegistryService &registry = Registry::service();
+    RegHandle key = 0;
+    if (registry.openKey(HKEY_CLASSES_ROOT, ozarProviderKeyPath(), RegAccess::Read, &key) == 0) {
+        registry.closeKey(key);
+        return;
+    }
+    quint32 disposition = 0;
+    if (registry.createKey(HKEY_CLASSES_ROOT, ozarProviderKeyPath(), 0, RegAccess::AllAccess, &key,
+                           &disposition) == 0)
+        registry.closeKey(key);
+}
+} // namespace
+
 std::shared_ptr<OzarEngine> CreateSimEngine(std::shared_ptr<SimWorld> world) {
     if (!world) {
         world = std::make_shared<SimWorld>();
@@ -897,6 +915,7 @@ std::shared_ptr<OzarEngine> CreateSimEngine(std::shared_ptr<SimWorld> world) {
     }
     world->record(QStringLiteral("Ozar"), QStringLiteral("Create"));
     world->checkFault(QStringLiteral("Create"), false, QStringLiteral("Ozar"), QString());
+    registerProvider();
     return std::make_shared<SimEngine>(std::move(world));
 }
 
