@@ -16,3 +16,7 @@ inline QRect twipsToPx(const QRect &twips) {
     return QRect(twipsToPx(twips.left()), twipsToPx(twips.top()), twipsToPx(twips.width()),
                  twipsToPx(twips.height()));
 }
+
+inline QRect twipsToPx(int left, int top, int width, int height) {
+    return twipsToPx(QRect(left, top, width, height));
+}

@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
 #include "robot/CalWizCapture.h"
+#include "robot/CalWizControls.h"
 #include "robot/frmCalWiz.h"
 
 #include <QApplication>
@@ -28,32 +29,11 @@
 
 namespace {
 
+using calwiz::button;
+using calwiz::label;
+using calwiz::textBox;
+
 constexpr qint32 kInvalidPicture = 481;
-
-QRect twips(int left, int top, int width, int height) {
-    return twipsToPx(QRect(left, top, width, height));
-}
-
-QLabel *label(const QString &text, QWidget *parent, const QRect &at) {
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(at);
-    return l;
-}
-
-QLineEdit *textBox(const char *name, const QString &text, QWidget *parent, const QRect &at) {
-    auto *box = new QLineEdit(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(at);
-    return box;
-}
-
-QPushButton *button(const char *name, const QString &text, QWidget *parent, const QRect &at) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The check of an ID box's text: Camera ID numeric from 1 to 10, Image ID numeric.
 bool passesIdCheck(const QLineEdit *box, bool cameraId) {
@@ -64,53 +44,54 @@ bool passesIdCheck(const QLineEdit *box, bool cameraId) {
 
 void frmCalWiz::buildCapturePages(QWidget *page1, QWidget *page2) {
     // Page 1: the camera and the chessboard.
-    label(QStringLiteral("Camera ID#8044"), page1, twips(600, 1050, 1455, 255));
-    txtCameraID = textBox("txtCameraID", QStringLiteral("1"), page1, twips(2160, 1020, 1215, 300));
+    label(QStringLiteral("Camera ID#8044"), page1, twipsToPx(600, 1050, 1455, 255));
+    txtCameraID = textBox("txtCameraID", QStringLiteral("1"), page1, twipsToPx(2160, 1020, 1215, 300));
     fraCalCamera = new QGroupBox(QStringLiteral("Calibrate Camera#8033"), page1);
     fraCalCamera->setObjectName(QStringLiteral("fraCalCamera"));
-    fraCalCamera->setGeometry(twips(480, 1680, 6480, 2400));
-    label(QStringLiteral("Input ID#8035"), fraCalCamera, twips(360, 510, 1215, 255));
-    txtSaveID = textBox("txtSaveID", QStringLiteral("101"), fraCalCamera, twips(1680, 480, 1215, 300));
+    fraCalCamera->setGeometry(twipsToPx(480, 1680, 6480, 2400));
+    label(QStringLiteral("Input ID#8035"), fraCalCamera, twipsToPx(360, 510, 1215, 255));
+    txtSaveID = textBox("txtSaveID", QStringLiteral("101"), fraCalCamera, twipsToPx(1680, 480, 1215, 300));
     txtSaveID->setToolTip(QStringLiteral("Top chessboard image ID#8034"));
-    label(QStringLiteral("Width#8037"), fraCalCamera, twips(360, 1110, 1215, 255));
-    txtCALCamW = textBox("txtCALCamW", QStringLiteral("14"), fraCalCamera, twips(1680, 1080, 1215, 300));
-    label(QStringLiteral("Height#8038"), fraCalCamera, twips(3480, 1110, 1215, 255));
-    txtCALCamH = textBox("txtCALCamH", QStringLiteral("11"), fraCalCamera, twips(4800, 1080, 1215, 300));
-    label(QStringLiteral("Size#8039"), fraCalCamera, twips(360, 1710, 1215, 255));
+    label(QStringLiteral("Width#8037"), fraCalCamera, twipsToPx(360, 1110, 1215, 255));
+    txtCALCamW = textBox("txtCALCamW", QStringLiteral("14"), fraCalCamera, twipsToPx(1680, 1080, 1215, 300));
+    label(QStringLiteral("Height#8038"), fraCalCamera, twipsToPx(3480, 1110, 1215, 255));
+    txtCALCamH = textBox("txtCALCamH", QStringLiteral("11"), fraCalCamera, twipsToPx(4800, 1080, 1215, 300));
+    label(QStringLiteral("Size#8039"), fraCalCamera, twipsToPx(360, 1710, 1215, 255));
     txtCALCamSize =
-        textBox("txtCALCamSize", QStringLiteral("10"), fraCalCamera, twips(1680, 1680, 1215, 300));
-    label(QStringLiteral("Flag#8036"), fraCalCamera, twips(3480, 1710, 1215, 255));
-    txtCALCamFlag = textBox("txtCALCamFlag", QStringLiteral("1"), fraCalCamera, twips(4800, 1680, 1215, 300));
+        textBox("txtCALCamSize", QStringLiteral("10"), fraCalCamera, twipsToPx(1680, 1680, 1215, 300));
+    label(QStringLiteral("Flag#8036"), fraCalCamera, twipsToPx(3480, 1710, 1215, 255));
+    txtCALCamFlag =
+        textBox("txtCALCamFlag", QStringLiteral("1"), fraCalCamera, twipsToPx(4800, 1680, 1215, 300));
 
     // Page 2: the preview on the left, the captures on the right.
-    label(QStringLiteral("Current Image#8030"), page2, twips(120, 690, 2400, 255));
+    label(QStringLiteral("Current Image#8030"), page2, twipsToPx(120, 690, 2400, 255));
     picCamera = new QLabel(page2);
     picCamera->setObjectName(QStringLiteral("picCamera"));
-    picCamera->setGeometry(twips(120, 960, 4845, 3645));
+    picCamera->setGeometry(twipsToPx(120, 960, 4845, 3645));
     picCamera->setFrameShape(QFrame::Box);
     picCamera->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label(QStringLiteral("Image ID#8032"), page2, twips(120, 4800, 915, 255));
-    txtCurImgID = textBox("txtCurImgID", QStringLiteral("1"), page2, twips(1080, 4770, 915, 300));
+    label(QStringLiteral("Image ID#8032"), page2, twipsToPx(120, 4800, 915, 255));
+    txtCurImgID = textBox("txtCurImgID", QStringLiteral("1"), page2, twipsToPx(1080, 4770, 915, 300));
     cmdChangeCurImgID =
-        button("cmdChangeCurImgID", QStringLiteral("Change#8027"), page2, twips(2100, 4755, 1095, 330));
+        button("cmdChangeCurImgID", QStringLiteral("Change#8027"), page2, twipsToPx(2100, 4755, 1095, 330));
 
-    label(QStringLiteral("ImageList#8029"), page2, twips(5160, 690, 2160, 255));
+    label(QStringLiteral("ImageList#8029"), page2, twipsToPx(5160, 690, 2160, 255));
     lstCALView = new QListWidget(page2);
     lstCALView->setObjectName(QStringLiteral("lstCALView"));
-    lstCALView->setGeometry(twips(5160, 960, 2160, 1395));
+    lstCALView->setGeometry(twipsToPx(5160, 960, 2160, 1395));
     lstCALView->setSelectionMode(QAbstractItemView::SingleSelection);
-    label(QStringLiteral("Base Image ID#8028"), page2, twips(5160, 2460, 2160, 255));
+    label(QStringLiteral("Base Image ID#8028"), page2, twipsToPx(5160, 2460, 2160, 255));
     cmbTopID = new QComboBox(page2);
     cmbTopID->setObjectName(QStringLiteral("cmbTopID"));
-    cmbTopID->setGeometry(twips(5160, 2730, 2160, 330));
+    cmbTopID->setGeometry(twipsToPx(5160, 2730, 2160, 330));
     imgCALView = new QLabel(page2);
     imgCALView->setObjectName(QStringLiteral("imgCALView"));
-    imgCALView->setGeometry(twips(5160, 3180, 1605, 1200));
+    imgCALView->setGeometry(twipsToPx(5160, 3180, 1605, 1200));
     imgCALView->setFrameShape(QFrame::Box);
     imgCALView->setScaledContents(true);
-    cmdAddImage = button("cmdAddImage", QStringLiteral("Add#8025"), page2, twips(5160, 4755, 1020, 330));
+    cmdAddImage = button("cmdAddImage", QStringLiteral("Add#8025"), page2, twipsToPx(5160, 4755, 1020, 330));
     cmdDeleteImage =
-        button("cmdDeleteImage", QStringLiteral("Delete#8026"), page2, twips(6300, 4755, 1020, 330));
+        button("cmdDeleteImage", QStringLiteral("Delete#8026"), page2, twipsToPx(6300, 4755, 1020, 330));
 
     timRefresh = new QTimer(this);
     timRefresh->setInterval(50);

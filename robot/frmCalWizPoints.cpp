@@ -4,6 +4,7 @@
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "platform/AutomationError.h"
+#include "robot/CalWizControls.h"
 #include "robot/CalWizPoints.h"
 #include "robot/frmCalWiz.h"
 
@@ -21,30 +22,9 @@
 
 namespace {
 
-QRect twips(int left, int top, int width, int height) {
-    return twipsToPx(QRect(left, top, width, height));
-}
-
-QLabel *label(const QString &text, QWidget *parent, const QRect &at) {
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(at);
-    return l;
-}
-
-QLineEdit *textBox(const char *name, QWidget *parent, const QRect &at) {
-    auto *box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(at);
-    return box;
-}
-
-QPushButton *button(const char *name, const QString &text, QWidget *parent, const QRect &at) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
+using calwiz::button;
+using calwiz::label;
+using calwiz::textBox;
 
 // A frame of three boxes X, Y and Z, one under the other.
 QGroupBox *pointFrame(const QString &title, const std::array<const char *, 3> &captions,
@@ -54,8 +34,8 @@ QGroupBox *pointFrame(const QString &title, const std::array<const char *, 3> &c
     frame->setGeometry(at);
     for (size_t i = 0; i < 3; ++i) {
         const int top = 300 + int(i) * 390;
-        label(QString::fromLatin1(captions[i]), frame, twips(240, top + 30, 360, 255));
-        boxes[i] = textBox(names[i], frame, twips(720, top, 2025, 300));
+        label(QString::fromLatin1(captions[i]), frame, twipsToPx(240, top + 30, 360, 255));
+        boxes[i] = textBox(names[i], QStringLiteral("0"), frame, twipsToPx(720, top, 2025, 300));
     }
     return frame;
 }
@@ -76,10 +56,10 @@ void reported(Handler &&handler) {
 void frmCalWiz::buildPointsPage(QWidget *page3) {
     m_points = std::make_shared<CalWizPointList>();
 
-    label(QStringLiteral("Points#8020"), page3, twips(120, 690, 2400, 255));
+    label(QStringLiteral("Points#8020"), page3, twipsToPx(120, 690, 2400, 255));
     flgPoints = new QTableWidget(1, 2, page3);
     flgPoints->setObjectName(QStringLiteral("flgPoints"));
-    flgPoints->setGeometry(twips(120, 960, 4095, 3525));
+    flgPoints->setGeometry(twipsToPx(120, 960, 4095, 3525));
     QFont listFont = flgPoints->font();
     listFont.setPointSizeF(9);
     flgPoints->setFont(listFont);
@@ -91,16 +71,16 @@ void frmCalWiz::buildPointsPage(QWidget *page3) {
     flgPoints->setSelectionMode(QAbstractItemView::SingleSelection);
     flgPoints->setTabKeyNavigation(false);
 
-    label(QStringLiteral("Robot ID#8019"), page3, twips(120, 4620, 1095, 255));
+    label(QStringLiteral("Robot ID#8019"), page3, twipsToPx(120, 4620, 1095, 255));
     txtRobotID = new QLineEdit(QStringLiteral("1"), page3);
     txtRobotID->setObjectName(QStringLiteral("txtRobotID"));
-    txtRobotID->setGeometry(twips(1260, 4590, 915, 300));
+    txtRobotID->setGeometry(twipsToPx(1260, 4590, 915, 300));
 
     std::array<QLineEdit *, 3> world{}, robot{};
     pointFrame(QStringLiteral("World Point#8009"), {"X#8010", "Y#8011", "Z#8012"},
-               {"txtWorldX", "txtWorldY", "txtWorldZ"}, world, page3, twips(4335, 690, 2985, 1530));
+               {"txtWorldX", "txtWorldY", "txtWorldZ"}, world, page3, twipsToPx(4335, 690, 2985, 1530));
     pointFrame(QStringLiteral("Robot Point#8013"), {"X#8017", "Y#8016", "Z#8015"},
-               {"txtRobotX", "txtRobotY", "txtRobotZ"}, robot, page3, twips(4335, 2340, 2985, 1530));
+               {"txtRobotX", "txtRobotY", "txtRobotZ"}, robot, page3, twipsToPx(4335, 2340, 2985, 1530));
     txtWorldX = world[0];
     txtWorldY = world[1];
     txtWorldZ = world[2];
@@ -108,11 +88,12 @@ void frmCalWiz::buildPointsPage(QWidget *page3) {
     txtRobotY = robot[1];
     txtRobotZ = robot[2];
     cmdGetCurPos =
-        button("cmdGetCurPos", QStringLiteral("GetCurrentPos#8014"), page3, twips(4335, 3990, 2985, 330));
-    cmdAddRobot = button("cmdAddRobot", QStringLiteral("Add#8006"), page3, twips(4335, 4560, 945, 330));
-    cmdEditRobot = button("cmdEditRobot", QStringLiteral("Edit#8007"), page3, twips(5355, 4560, 945, 330));
+        button("cmdGetCurPos", QStringLiteral("GetCurrentPos#8014"), page3, twipsToPx(4335, 3990, 2985, 330));
+    cmdAddRobot = button("cmdAddRobot", QStringLiteral("Add#8006"), page3, twipsToPx(4335, 4560, 945, 330));
+    cmdEditRobot =
+        button("cmdEditRobot", QStringLiteral("Edit#8007"), page3, twipsToPx(5355, 4560, 945, 330));
     cmdDeleteRobot =
-        button("cmdDeleteRobot", QStringLiteral("Delete#8008"), page3, twips(6375, 4560, 945, 330));
+        button("cmdDeleteRobot", QStringLiteral("Delete#8008"), page3, twipsToPx(6375, 4560, 945, 330));
 
     connect(cmdGetCurPos, &QPushButton::clicked, this, &frmCalWiz::cmdGetCurPos_Click);
     connect(cmdAddRobot, &QPushButton::clicked, this, [this] { reported([this] { cmdAddRobot_Click(); }); });

@@ -34,10 +34,6 @@ constexpr RobotVariable kRobotVariables[5] = {
     {"I[*]", "var_I"}, {"F[*]", "var_F"}, {"D[*]", "var_D"}, {"S[*]", "var_S"}, {"T[*]", "var_T"},
 };
 
-QRect twips(int left, int top, int width, int height) {
-    return twipsToPx(QRect(left, top, width, height));
-}
-
 QString quoted(const QString &text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
@@ -49,7 +45,7 @@ std::shared_ptr<OzarWorkspace> firstWorkspace() {
 QComboBox *fixedList(QWidget *parent, const QString &text, int top) {
     auto *list = new QComboBox(parent);
     list->addItem(text);
-    list->setGeometry(twips(2040, top, 2415, 300));
+    list->setGeometry(twipsToPx(2040, top, 2415, 300));
     list->setEnabled(false);
     return list;
 }
@@ -76,33 +72,33 @@ frmRobotConn::frmRobotConn(QWidget *parent)
 
     frmRCType = new QGroupBox(QStringLiteral("Controller Type#13015"), this);
     frmRCType->setObjectName(QStringLiteral("frmRCType"));
-    frmRCType->setGeometry(twips(90, 90, 4665, 735));
+    frmRCType->setGeometry(twipsToPx(90, 90, 4665, 735));
     optRCType[0] = new QRadioButton(QStringLiteral("ZT5, ZT7"), frmRCType);
-    optRCType[0]->setGeometry(twips(360, 240, 1215, 375));
+    optRCType[0]->setGeometry(twipsToPx(360, 240, 1215, 375));
     optRCType[1] = new QRadioButton(QStringLiteral("ZT8"), frmRCType);
-    optRCType[1]->setGeometry(twips(2280, 240, 1215, 375));
+    optRCType[1]->setGeometry(twipsToPx(2280, 240, 1215, 375));
 
     // Its design name is the dialog's own.
     fraConnection = new QGroupBox(QStringLiteral("Connection Parameters#13006"), this);
     fraConnection->setObjectName(QStringLiteral("fraConnection"));
-    fraConnection->setGeometry(twips(90, 890, 4665, 3375));
+    fraConnection->setGeometry(twipsToPx(90, 890, 4665, 3375));
     optDevice[0] = new QRadioButton(QStringLiteral("&Ethernet#13008"), fraConnection);
-    optDevice[0]->setGeometry(twips(360, 330, 2295, 255));
+    optDevice[0]->setGeometry(twipsToPx(360, 330, 2295, 255));
     optDevice[1] = new QRadioButton(QStringLiteral("&RS232C#13007"), fraConnection);
-    optDevice[1]->setGeometry(twips(360, 1170, 2295, 255));
+    optDevice[1]->setGeometry(twipsToPx(360, 1170, 2295, 255));
     const char *labels[7] = {nullptr,        "IP Address#13014",  "Port No.#13012", "Baudrate#13013",
                              "Parity#13011", "Data Length#13010", "Stop Bit#13009"};
     const int labelTops[7] = {0, 750, 1530, 1890, 2250, 2610, 2970};
     for (int i = 1; i < 7; ++i) {
         Label2[size_t(i)] = new QLabel(QString::fromLatin1(labels[i]), fraConnection);
-        Label2[size_t(i)]->setGeometry(twips(600, labelTops[i], 1395, 255));
+        Label2[size_t(i)]->setGeometry(twipsToPx(600, labelTops[i], 1395, 255));
     }
     uctIPAddr = new uctIPAddressCtrl(fraConnection);
-    uctIPAddr->move(twips(2040, 690, 2400, 315).topLeft());
+    uctIPAddr->move(twipsToPx(2040, 690, 2400, 315).topLeft());
     cmbPort = new QComboBox(fraConnection);
-    cmbPort->setGeometry(twips(2040, 1470, 2415, 300));
+    cmbPort->setGeometry(twipsToPx(2040, 1470, 2415, 300));
     cmbBaudReat = new QComboBox(fraConnection);
-    cmbBaudReat->setGeometry(twips(2040, 1830, 2415, 300));
+    cmbBaudReat->setGeometry(twipsToPx(2040, 1830, 2415, 300));
     for (qint32 rate : RobotConn::kBaudRates)
         cmbBaudReat->addItem(QString::number(rate) + QStringLiteral("bps"), rate);
     // Parity none, 8 data bits and 1 stop bit are fixed.
@@ -112,23 +108,23 @@ frmRobotConn::frmRobotConn(QWidget *parent)
 
     fraRange = new QGroupBox(QStringLiteral("Variable Range#13001"), this);
     fraRange->setObjectName(QStringLiteral("fraRange"));
-    fraRange->setGeometry(twips(120, 4340, 4635, 645));
+    fraRange->setGeometry(twipsToPx(120, 4340, 4635, 645));
     Label1 = new QLabel(QStringLiteral("Min ID#13002"), fraRange);
-    Label1->setGeometry(twips(330, 270, 720, 255));
+    Label1->setGeometry(twipsToPx(330, 270, 720, 255));
     txtIDMin = new QLineEdit(QStringLiteral("11"), fraRange);
     txtIDMin->setObjectName(QStringLiteral("txtIDMin"));
-    txtIDMin->setGeometry(twips(1080, 240, 1155, 270));
+    txtIDMin->setGeometry(twipsToPx(1080, 240, 1155, 270));
     Label3 = new QLabel(QStringLiteral("Max ID#13003"), fraRange);
-    Label3->setGeometry(twips(2460, 270, 720, 255));
+    Label3->setGeometry(twipsToPx(2460, 270, 720, 255));
     txtIDMax = new QLineEdit(QStringLiteral("20"), fraRange);
     txtIDMax->setObjectName(QStringLiteral("txtIDMax"));
-    txtIDMax->setGeometry(twips(3210, 240, 1155, 270));
+    txtIDMax->setGeometry(twipsToPx(3210, 240, 1155, 270));
 
     cmdOK = new QPushButton(QStringLiteral("OK#13005"), this);
-    cmdOK->setGeometry(twips(2190, 5090, 1215, 345));
+    cmdOK->setGeometry(twipsToPx(2190, 5090, 1215, 345));
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Cancel#13004"), this);
-    cmdCancel->setGeometry(twips(3540, 5090, 1215, 345));
+    cmdCancel->setGeometry(twipsToPx(3540, 5090, 1215, 345));
     for (QPushButton *button : {cmdOK, cmdCancel}) {
         // A click leaves the focus in a range box; OK checks both boxes itself.
         button->setFocusPolicy(Qt::TabFocus);
