@@ -15,6 +15,11 @@
 #include "robot/frmCalWiz.h"
 #include "robot/frmRobotConn.h"
 #include "robot/frmTriangulation.h"
+#include "tools/frmCameraSetting.h"
+#include "tools/frmCameraSettingZT8.h"
+#include "tools/frmCreateSamples.h"
+#include "tools/frmHaarTraining.h"
+#include "tools/frmLUTEditor.h"
 #include "tools/frmScreen.h"
 
 #include <QAbstractSpinBox>
@@ -54,10 +59,6 @@ struct MenuItem {
     bool checked = false;
     bool checkable = false;
 };
-
-// Items whose windows come with later parts of the system: present, and off until then.
-constexpr int kToolLater[] = {0, 4, 6, 7};
-constexpr int kButtonsLater[] = {13, 16, 17, 18};
 
 bool isTextBox(QWidget *w) {
     if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
@@ -205,9 +206,6 @@ void frmMDI::buildMenus() {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help#1068"));
     build(mnuHelp, mnuHelpItem, {{"&Version#1069"}}, &frmMDI::mnuHelpItem_Click);
 
-    for (int i : kToolLater)
-        mnuToolItem[i]->setEnabled(false);
-
     // The main-screen view borrows these; they are not in the menu bar and are not localised.
     mnuRot = new QMenu(QStringLiteral("Rotation"), this);
     mnuRot->setObjectName(QStringLiteral("mnuRot"));
@@ -299,8 +297,6 @@ void frmMDI::buildToolbar() {
         if (*b.key)
             m_buttonKeys.insert(QString::fromLatin1(b.key), b.number);
     }
-    for (int number : kButtonsLater)
-        m_buttons[number]->setEnabled(false);
     // Buttons 5 to 7 also carry descriptions of their own, shown nowhere but in a customisation dialog.
     m_buttons[5]->setProperty("Description", QStringLiteral("Cut#1004"));
     m_buttons[6]->setProperty("Description", QStringLiteral("Copy#1006"));
@@ -788,8 +784,23 @@ void frmMDI::mnuToolItem_Click(int index) {
             tool->Load();
         }
         showChild(tool);
+    } else if (index == 0) {
+        if (g_bLocal) {
+            frmCameraSetting::ShowModal(this);
+        } else if (frmCameraSettingZT8 *tool = frmCameraSettingZT8::Instance()) {
+            // A top-level window of its own; one already loaded comes back as it is.
+            tool->show();
+            tool->raise();
+            tool->activateWindow();
+        }
     } else if (index == 3) {
         frmCalWiz::Instance(this).ShowModal();
+    } else if (index == 4) {
+        frmLUTEditor::ShowModal(this);
+    } else if (index == 6) {
+        frmCreateSamples::Instance().ShowModal();
+    } else if (index == 7) {
+        frmHaarTraining::Instance().ShowModal();
     } else if (index == 9) {
         auto *manager = static_cast<frmAddons *>(Forms::Find(QStringLiteral("frmAddons")));
         if (!manager) {

@@ -236,6 +236,11 @@ void ShowStepError(const AutomationError &error) {
                                 MsgBox::OKOnly, QString());
 }
 
+void ShowToolError(const AutomationError &error) {
+    Services::messageBox().show(error.description() + QStringLiteral(" : ") + errorNumber(error),
+                                MsgBox::OKOnly, QString());
+}
+
 void WriteWholeFile(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     file.setDirectWriteFallback(true);

@@ -90,6 +90,9 @@ void ShowCommandError(const AutomationError &error, int icon = MsgBox::Exclamati
 // The plainer box of a failed load step or activation: "ERROR ", the number in hexadecimal, " : " and
 // the description, OK only and no title.
 void ShowStepError(const AutomationError &error);
+// The box of a failed tool step: the description, " : " and the number in upper-case hexadecimal
+// without a prefix, OK only, no icon and no title.
+void ShowToolError(const AutomationError &error);
 
 // Writes the bytes so that the file holds exactly them: a temporary file replaces the old one only when
 // whole (in place where none can be made beside it). Raises 75 (path/file access error) on failure.

@@ -16,6 +16,7 @@ constexpr std::array kClassicErrors{
     ClassicError{ErrNo::SubscriptOutOfRange, "Subscript out of range"},
     ClassicError{ErrNo::TypeMismatch, "Type mismatch"},
     ClassicError{ErrNo::FileNotFound, "File not found"},
+    ClassicError{ErrNo::PermissionDenied, "Permission denied"},
     ClassicError{ErrNo::PathFileAccess, "Path/File access error"},
     ClassicError{ErrNo::ObjectNotSet, "Object variable or With block variable not set"},
     ClassicError{ErrNo::InvalidUseOfNull, "Invalid use of Null"},

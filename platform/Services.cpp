@@ -1,5 +1,7 @@
 #include "platform/Services.h"
 
+#include "platform/Launcher.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -106,6 +109,12 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().first();
+    }
+    std::optional<QString> chooseFolder(QWidget *owner) override {
+        const QUrl url = QFileDialog::getExistingDirectoryUrl(owner);
+        if (url.isEmpty())
+            return std::nullopt;
+        return url.isLocalFile() ? url.toLocalFile() : QString();
     }
 };
 
@@ -211,6 +220,7 @@ ProcessService *g_process = &g_qtProcess;
 ColorDialogService *g_colorDialog = &g_qtColorDialog;
 ScreenCopyService *g_screenCopy = &g_qtScreenCopy;
 SerialPortService *g_serialPorts = &g_qtSerialPorts;
+LauncherService *g_launcher = nullptr; // the system's launcher
 
 int g_screenPointer = 0;
 
@@ -274,6 +284,9 @@ ScreenCopyService &screenCopy() {
 SerialPortService &serialPorts() {
     return *g_serialPorts;
 }
+LauncherService &launcher() {
+    return g_launcher ? *g_launcher : systemLauncher();
+}
 void setMessageBox(MessageBoxService *service) {
     g_messageBox = service ? service : &g_qtMessageBox;
 }
@@ -295,6 +308,9 @@ void setScreenCopy(ScreenCopyService *service) {
 void setSerialPorts(SerialPortService *service) {
     g_serialPorts = service ? service : &g_qtSerialPorts;
 }
+void setLauncher(LauncherService *service) {
+    g_launcher = service;
+}
 void reset() {
     g_messageBox = &g_qtMessageBox;
     g_fileDialog = &g_qtFileDialog;
@@ -303,6 +319,7 @@ void reset() {
     g_colorDialog = &g_qtColorDialog;
     g_screenCopy = &g_qtScreenCopy;
     g_serialPorts = &g_qtSerialPorts;
+    g_launcher = nullptr;
 }
 } // namespace Services
 

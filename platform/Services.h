@@ -10,6 +10,8 @@
 
 class QWidget;
 
+class QWidget;
+
 // Message-box styles and answers with the classic numbers, so callers say what the box shows.
 namespace MsgBox {
 constexpr int OKOnly = 0;
@@ -59,6 +61,9 @@ public:
     };
     // The chosen path, or "" when the user cancels.
     virtual QString choose(const Request &request) = 0;
+    // A folder chosen over the owner: nothing when the user cancels, else the chosen item's local
+    // path, which is "" for an item that is no folder of the file system.
+    virtual std::optional<QString> chooseFolder(QWidget *owner) = 0;
 };
 
 class ClipboardService {
@@ -82,6 +87,24 @@ public:
     // Starts a program as a process of its own, without a shell and without a PATH search; the
     // system neither waits for it nor keeps it. False when it could not be started.
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+};
+
+// Programs started from a command text and watched until they end, for the training front-ends.
+// A started program is never stopped: it runs on after it is forgotten and after the system exits.
+class LauncherService {
+public:
+    virtual ~LauncherService() = default;
+    // Splits the text into words as a command line (no shell) and starts the program the first word
+    // names: a word holding "/" is a path; any other is looked for in the program's own folder, then
+    // in the absolute PATH entries. The answer is the process id. Raises 5 for a text without a
+    // word, 53 naming the word when no such program is found, 70 when it cannot be run.
+    virtual qint64 start(const QString &commandLine) = 0;
+    // Takes the process under watch; false when it cannot be watched.
+    virtual bool watch(qint64 pid) = 0;
+    // Whether a watched process has ended; a failed read counts as ended.
+    virtual bool hasEnded(qint64 pid) = 0;
+    // Stops watching, leaving the process running.
+    virtual void release(qint64 pid) = 0;
 };
 
 // Copies of what the screen shows, for the capture window.
@@ -117,6 +140,7 @@ ProcessService &process();
 ColorDialogService &colorDialog();
 ScreenCopyService &screenCopy();
 SerialPortService &serialPorts();
+LauncherService &launcher();
 void setMessageBox(MessageBoxService *service);
 void setFileDialog(FileDialogService *service);
 void setClipboard(ClipboardService *service);
@@ -124,6 +148,7 @@ void setProcess(ProcessService *service);
 void setColorDialog(ColorDialogService *service);
 void setScreenCopy(ScreenCopyService *service);
 void setSerialPorts(SerialPortService *service);
+void setLauncher(LauncherService *service);
 void reset();
 } // namespace Services
 

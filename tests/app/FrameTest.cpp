@@ -1,6 +1,7 @@
 #include "app/frmMDI.h"
 #include "app/frmScript.h"
 #include "app/imgToolBar.h"
+#include "tests/propgrid/GridTestSupport.h"
 #include "tests/support/FrameFixture.h"
 
 #include <QAction>
@@ -279,7 +280,10 @@ TEST_F(Frame, MenusCarryTheirCaptionsAndSeparators) {
     EXPECT_TRUE(f->mnuFileItem[3]->isEnabled());
     EXPECT_TRUE(f->mnuFileItem[4]->isEnabled());
     EXPECT_TRUE(f->mnuToolItem[3]->isEnabled());
-    EXPECT_FALSE(f->mnuToolItem[4]->isEnabled());
+    EXPECT_TRUE(f->mnuToolItem[0]->isEnabled());
+    EXPECT_TRUE(f->mnuToolItem[4]->isEnabled());
+    EXPECT_TRUE(f->mnuToolItem[6]->isEnabled());
+    EXPECT_TRUE(f->mnuToolItem[7]->isEnabled());
     EXPECT_TRUE(f->button(QStringLiteral("Go"))->isEnabled());
     EXPECT_EQ(f->mnuRotItem.size(), 4);
     EXPECT_EQ(f->mnuGridItem[3]->text(), QStringLiteral("10 pixel"));
@@ -445,6 +449,92 @@ TEST_F(Frame, TheModeCheckAsksTheControllerInRemoteModeOnly) {
     EXPECT_THROW(RemoteModeAllows(), AutomationError);
     EXPECT_NO_THROW(MainFrame()->tbrMain_ButtonClick(13));
     EXPECT_EQ(boxes.shown.size(), 1);
+}
+
+TEST_F(Frame, CameraSettingsAndTheTableEditorOpenModallyFromMenuAndToolbar) {
+    frmMDI *f = load(true);
+    const struct {
+        const char *form;
+        std::function<void()> open;
+    } cases[] = {
+        {"frmCameraSetting", [f] { f->mnuToolItem[0]->trigger(); }},
+        {"frmCameraSetting", [f] { f->tbrMain_ButtonClick(13); }},
+        {"frmLUTEditor", [f] { f->mnuToolItem[4]->trigger(); }},
+        {"frmLUTEditor", [f] { f->tbrMain_ButtonClick(16); }},
+    };
+    for (const auto &c : cases) {
+        QString shown;
+        whenModal([&shown](QWidget *modal) {
+            shown = modal->objectName();
+            modal->close();
+        });
+        c.open();
+        EXPECT_EQ(shown, QString::fromLatin1(c.form));
+        // Closing unloaded it.
+        EXPECT_EQ(Forms::Find(QString::fromLatin1(c.form)), nullptr) << c.form;
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Frame, InRemoteModeCameraSettingsAndTheTableEditorAskTheModeFirst) {
+    frmMDI *f = load(false, QStringLiteral("10.0.0.7"));
+    f->RefreshMenuBar();
+    f->RefreshTlbar();
+    for (int item : {0, 4})
+        EXPECT_TRUE(f->mnuToolItem[item]->isEnabled()) << item;
+    for (int number : {13, 16})
+        EXPECT_TRUE(f->button(number)->isEnabled()) << number;
+    world->remote(QStringLiteral("10.0.0.7")).mode = 0;
+    f->mnuToolItem_Click(0);
+    f->tbrMain_ButtonClick(13);
+    f->mnuToolItem_Click(4);
+    f->tbrMain_ButtonClick(16);
+    ASSERT_EQ(boxes.shown.size(), 4);
+    for (const auto &box : boxes.shown)
+        EXPECT_EQ(box.text, ResStr(Variant(qint32(21003))));
+    for (const char *name : {"frmCameraSettingZT8", "frmCameraSetting", "frmLUTEditor"})
+        EXPECT_EQ(Forms::Find(QString::fromLatin1(name)), nullptr) << name;
+
+    // With the mode set, Camera Settings shows the USB camera tool, a window of its own, and a second
+    // request brings back the same one.
+    world->remote(QStringLiteral("10.0.0.7")).mode = 1;
+    f->mnuToolItem_Click(0);
+    Form *tool = Forms::Find(QStringLiteral("frmCameraSettingZT8"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->formWidget()->isWindow());
+    EXPECT_TRUE(tool->formWidget()->isVisible());
+    EXPECT_FALSE(tool->formWidget()->isModal());
+    tool->formWidget()->hide();
+    f->tbrMain_ButtonClick(13);
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmCameraSettingZT8")), tool);
+    EXPECT_TRUE(tool->formWidget()->isVisible());
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmCameraSetting")), nullptr);
+}
+
+TEST_F(Frame, TheTrainingFrontEndsOpenApplicationModalWithoutWaiting) {
+    frmMDI *f = load(true);
+    const struct {
+        const char *form;
+        std::function<void()> open;
+    } cases[] = {
+        {"frmCreateSamples", [f] { f->mnuToolItem[6]->trigger(); }},
+        {"frmHaarTraining", [f] { f->tbrMain_ButtonClick(18); }},
+        {"frmCreateSamples", [f] { f->tbrMain_ButtonClick(17); }},
+        {"frmHaarTraining", [f] { f->mnuToolItem[7]->trigger(); }},
+    };
+    QList<Form *> first;
+    for (const auto &c : cases) {
+        c.open(); // returns at once
+        Form *form = Forms::Find(QString::fromLatin1(c.form));
+        ASSERT_NE(form, nullptr) << c.form;
+        EXPECT_TRUE(form->formWidget()->isVisible());
+        EXPECT_EQ(form->formWidget()->windowModality(), Qt::ApplicationModal);
+        form->formWidget()->hide();
+        first.append(form);
+    }
+    // Each is loaded once.
+    EXPECT_EQ(first[2], first[0]);
+    EXPECT_EQ(first[3], first[1]);
 }
 
 TEST_F(Frame, ViewItemsShowAndHideThePanes) {

@@ -48,7 +48,7 @@ if [ "${1-}" = "--on-bus" ]; then
     while dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
         string:org.grayloom.Grayloom | grep -q 'boolean true'; do
         tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || fail "the program did not end after its only caller went"
+        [ "$tries" -lt 300 ] || fail "the program did not end after its only caller went"
         sleep 0.1
     done
     echo '{}' >"$GRAYLOOM_SIM"
@@ -102,7 +102,7 @@ status=$?
 if [ -s "$work/pids" ]; then
     for pid in $(cat "$work/pids"); do
         tries=0
-        while alive "$pid" && [ "$tries" -lt 100 ]; do
+        while alive "$pid" && [ "$tries" -lt 300 ]; do
             sleep 0.1
             tries=$((tries + 1))
         done

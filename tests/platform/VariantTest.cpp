@@ -1,5 +1,6 @@
 #include "platform/Variant.h"
 #include "platform/AutomationError.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,6 @@
 #include <limits>
 
 namespace {
-
-qint32 errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(Variant, KeepsTheTypeNumbersApart) {
     EXPECT_EQ(Variant(qint16(1)).vt(), VT_I2);

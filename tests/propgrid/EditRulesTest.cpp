@@ -4,6 +4,7 @@
 #include "propgrid/PointValueForm.h"
 #include "propgrid/PropertyEditRules.h"
 #include "propgrid/PropertyGridLayout.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@ namespace {
 
 Variant arrayOf(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
-}
-
-qint32 errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 TEST(KeyFilter, EachKindAcceptsOnlyItsCharacters) {

@@ -5,6 +5,7 @@
 #include "propgrid/PropertyEditRules.h"
 #include "propgrid/uctlPropertyGrid.h"
 #include "tests/propgrid/GridTestSupport.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/FakeServices.h"
 
 #include <QAbstractItemView>
@@ -26,15 +27,6 @@ using ItemPtr = std::shared_ptr<clsPropertyGridItem>;
 
 Variant arrayOf(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
-}
-
-qint32 errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 // The rows of the fixture's collection.

@@ -2,6 +2,7 @@
 // positions from 0, and the errors the callers get.
 #include "platform/AutomationError.h"
 #include "propgrid/clsPropertyGridItems.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@ namespace {
 
 Variant arrayOf(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
-}
-
-qint32 errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const AutomationError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 struct ValueCase {

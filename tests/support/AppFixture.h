@@ -53,5 +53,6 @@ protected:
     FakeFileDialog dialogs;
     FakeClipboard clipboard;
     FakeProcess processes;
+    FakeLauncher launcher;
     FakeSerialPorts serialPorts;
 };

@@ -38,6 +38,11 @@ QString FakeFileDialog::choose(const Request &request) {
     return answers.isEmpty() ? QString() : answers.takeFirst();
 }
 
+std::optional<QString> FakeFileDialog::chooseFolder(QWidget *) {
+    ++folderRequests;
+    return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.takeFirst();
+}
+
 FakeClipboard::FakeClipboard() {
     Services::setClipboard(this);
 }
@@ -55,6 +60,38 @@ FakeProcess::~FakeProcess() {
 bool FakeProcess::startDetached(const QString &program, const QStringList &arguments) {
     started.append({program, arguments});
     return succeed;
+}
+
+FakeLauncher::FakeLauncher() {
+    Services::setLauncher(this);
+}
+FakeLauncher::~FakeLauncher() {
+    Services::setLauncher(nullptr);
+}
+
+qint64 FakeLauncher::start(const QString &commandLine) {
+    if (refuse) {
+        const AutomationError error = *refuse;
+        refuse.reset();
+        throw error;
+    }
+    started.append(commandLine);
+    return nextPid++;
+}
+
+bool FakeLauncher::watch(qint64 pid) {
+    if (unwatchable)
+        return false;
+    watched.append(pid);
+    return true;
+}
+
+bool FakeLauncher::hasEnded(qint64 pid) {
+    return ended.contains(pid);
+}
+
+void FakeLauncher::release(qint64 pid) {
+    released.append(pid);
 }
 
 FakeColorDialog::FakeColorDialog() {

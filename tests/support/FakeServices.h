@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/AutomationError.h"
 #include "platform/Services.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Message boxes a test answers: each shown box is kept, and the answers are taken in turn (OK, or the
 // first button of the box, when none is left).
@@ -33,9 +36,13 @@ public:
     FakeFileDialog();
     ~FakeFileDialog() override;
     QString choose(const Request &request) override;
+    std::optional<QString> chooseFolder(QWidget *owner) override;
 
     QList<Request> requests;
     QStringList answers;
+    // Answers of the folder chooser in turn; none left is Cancel.
+    QList<std::optional<QString>> folderAnswers;
+    int folderRequests = 0;
 };
 
 class FakeClipboard : public ClipboardService {
@@ -62,6 +69,29 @@ public:
     };
     QList<Started> started;
     bool succeed = true;
+};
+
+// Programs the training front-ends start: each command text is kept and answered with the next pid
+// (from 1001 up), or refused with the given error. A test says which pids cannot be watched and which
+// have ended, and reads the releases.
+class FakeLauncher : public LauncherService {
+public:
+    FakeLauncher();
+    ~FakeLauncher() override;
+    qint64 start(const QString &commandLine) override;
+    bool watch(qint64 pid) override;
+    bool hasEnded(qint64 pid) override;
+    void release(qint64 pid) override;
+
+    QStringList started;
+    // When set, the next start raises it (once) instead of starting.
+    std::optional<AutomationError> refuse;
+    // When set, watch answers false.
+    bool unwatchable = false;
+    QList<qint64> watched;
+    QSet<qint64> ended;
+    QList<qint64> released;
+    qint64 nextPid = 1001;
 };
 
 // Colour dialogs a test answers: each answer in turn, none meaning Cancel.

@@ -231,6 +231,11 @@ void ImageProvider::setCannedResult(const QString &command, const Variant &resul
     m_canned.insert((row ? row->name : command).toLower(), result);
 }
 
+void ImageProvider::clearCannedResult(const QString &command) {
+    const CommandRow *row = FindImageCommand(command);
+    m_canned.remove((row ? row->name : command).toLower());
+}
+
 std::optional<Variant> ImageProvider::cannedResult(const QString &command) const {
     const CommandRow *row = FindImageCommand(command);
     const auto it = m_canned.constFind((row ? row->name : command).toLower());

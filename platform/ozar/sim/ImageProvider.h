@@ -123,6 +123,8 @@ public:
     Variant execute(qint32 memoryId, const QString &command, const Variant &parameter);
     // A fixed answer for a command (by name), replacing what the command would answer.
     void setCannedResult(const QString &command, const Variant &result);
+    // The command computes its answer again.
+    void clearCannedResult(const QString &command);
     // The fixed answer set for a command (the table's commands and the command objects alike).
     std::optional<Variant> cannedResult(const QString &command) const;
 

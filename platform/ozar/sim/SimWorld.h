@@ -82,9 +82,8 @@ struct RobotState {
 // mode variable, the robot variables and the programs stored on it.
 struct RemoteController {
     explicit RemoteController(class SimWorld &world);
-    std::unique_ptr<ImageProvider> vexa;
+    std::unique_ptr<ImageProvider> vexa; // its camCount() is the "@CAM_COUNT" the controller reports
     qint32 mode = 1;
-    qint32 usbCameras = 1; // "@CAM_COUNT" as the controller reports it
     RobotState robot;
     QHash<QString, QString> programs; // file name (lower case) -> program text
     QHash<QString, Variant> statics;  // "program.variable[index]" (lower case) -> value
