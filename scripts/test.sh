@@ -4,14 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh build/bench -DCMAKE_BUILD_TYPE=Release -DGRAYLOOM_TESTS=OFF -DGRAYLOOM_BENCH=ON
+scripts/setup.sh build/bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DGRAYLOOM_TESTS=OFF -DGRAYLOOM_BENCH=ON
 for bench in build/bench/bin/bench_*; do
     [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
     QT_QPA_PLATFORM=offscreen "$bench" --benchmark_min_time=0.2
 done
 
-scripts/setup.sh build/test -DCMAKE_BUILD_TYPE=Debug -DGRAYLOOM_SANITIZE=ON -DGRAYLOOM_TESTS=ON -DGRAYLOOM_BENCH=OFF
+# Line tables are all the sanitizers' reports need, and gold links the large test programs faster.
+scripts/setup.sh build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold \
+    -DGRAYLOOM_SANITIZE=ON -DGRAYLOOM_TESTS=ON -DGRAYLOOM_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
