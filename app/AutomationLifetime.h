@@ -36,6 +36,8 @@ public:
     void callReceived(const QString &caller);
     void callerGone(const QString &caller);
     void busLost();
+    // The callers still counted as present.
+    QSet<QString> callers() const { return m_callers; }
 
     Verdict verdict(bool windowLoaded) const;
     // Milliseconds until the idle rule ends the program, or -1 once a call has come.

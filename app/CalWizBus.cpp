@@ -56,6 +56,21 @@ CalWizServer::CalWizServer(QDBusConnection bus, QObject *parent)
     m_clock.start();
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &CalWizServer::check);
+    m_callerCheck.setInterval(1000);
+    connect(&m_callerCheck, &QTimer::timeout, this, [this] {
+        bool gone = false;
+        for (const QString &caller : m_lifetime.callers()) {
+            if (!m_bus.interface()->isServiceRegistered(caller).value()) {
+                m_watcher->removeWatchedService(caller);
+                m_lifetime.callerGone(caller);
+                gone = true;
+            }
+        }
+        if (m_lifetime.callers().isEmpty())
+            m_callerCheck.stop();
+        if (gone)
+            scheduleCheck();
+    });
 }
 
 CalWizServer::~CalWizServer() {
@@ -132,6 +147,7 @@ qint64 CalWizServer::elapsedMsecs() const {
 
 void CalWizServer::watch(const QString &uniqueName) {
     m_watcher->addWatchedService(uniqueName);
+    m_callerCheck.start();
 }
 
 void CalWizServer::callReceived(const QString &caller) {

@@ -82,6 +82,9 @@ private:
     AutomationLifetime m_lifetime;
     CalWizBusObject *m_object = nullptr;
     QTimer m_idleTimer;
+    // Asks the bus now and then whether each caller is still there: a caller that left before its
+    // watch was in place sends no notice of its going.
+    QTimer m_callerCheck;
     QEventLoop m_loop;
     AutomationLifetime::Verdict m_verdict = AutomationLifetime::Verdict::Live;
     bool m_checkPending = false;
