@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/CalWizBus.h"
+#include "app/ProgramIcon.h"
 #include "app/frmConnect.h"
 #include "app/frmMDI.h"
 #include "app/frmSplash.h"
@@ -103,9 +104,18 @@ bool RegisterServer(const QString &programPath, QString *error) {
     const QString path = ServiceFilePath();
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(text.toUtf8()) < 0 || !file.commit()) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush.
+    qint64 written = -1;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        (written = file.write(bytes)) != bytes.size() || !file.commit()) {
+        // A short write (a full disk) sets no error of its own.
+        const QString reason =
+            written >= 0 && written < bytes.size()
+                ? QStringLiteral("only %1 of %2 bytes were written").arg(written).arg(bytes.size())
+                : file.errorString();
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;
@@ -173,7 +183,7 @@ void Main(const QStringList &arguments) {
             frame->Load();
             g_strAppTitle = frame->windowTitle();
             if (frame->m_bInitialized)
-                frame->show();
+                frame->ShowAtOpeningSize();
             else
                 Forms::Unload(frame, vbFormCode);
         }
@@ -202,6 +212,8 @@ int GrayloomMain(int argc, char *argv[]) {
     if (!QCoreApplication::instance())
         owned = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Grayloom"));
+    // Every window, the frame's children included, shows it unless it sets its own.
+    QApplication::setWindowIcon(ProgramIcon());
     const bool automation = IsAutomationStart(arguments);
     Main(arguments);
     if (automation)

@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -50,6 +51,11 @@
 namespace {
 
 QPointer<frmMDI> g_frame;
+
+// A sizable tool window without minimise and maximise buttons. The close box comes with the title-bar
+// menu: the style draws it only then.
+constexpr Qt::WindowFlags kToolChildFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 const QString kLocalConnection =
     QStringLiteral("\"ipr\", \"ozarProv.Torvane.Vexa\", \"\", \"OCREnabled=True, QREnabled=True\"");
@@ -536,6 +542,26 @@ void frmMDI::Load() {
     }
 }
 
+void frmMDI::ShowAtOpeningSize() {
+    ensurePolished();
+    layout()->activate();
+    const int mdiBorder = 2 * mdiArea->frameWidth();
+    const int leftColumn = leftColumnWidth();
+    const QSize around(width() - m_central->width() + leftColumn + mdiBorder,
+                       height() - m_central->height() + mdiBorder);
+    const QSize image(twipsToPx(frmImage::kOpeningWidth), twipsToPx(frmImage::kOpeningHeight));
+    const QSize wanted = (around + image).expandedTo(QSize(1024, 768));
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    if (available.width() < wanted.width() || available.height() < wanted.height()) {
+        showMaximized();
+        return;
+    }
+    resize(wanted);
+    move(available.x() + (available.width() - wanted.width()) / 2,
+         available.y() + (available.height() - wanted.height()) / 2);
+    show();
+}
+
 bool frmMDI::QueryUnload(UnloadMode mode) {
     Q_UNUSED(mode);
     if (!m_bInitialized)
@@ -685,9 +711,7 @@ void frmMDI::mnuViewItem_Click(int index) {
         auto *viewer = static_cast<frmMsgEvent *>(Forms::Find(QStringLiteral("frmMsgEvent")));
         if (!viewer) {
             viewer = new frmMsgEvent;
-            // A sizable tool window without minimise and maximise buttons.
-            addChild(viewer,
-                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+            addChild(viewer, kToolChildFlags);
             viewer->Load();
         }
         showChild(viewer);
@@ -707,10 +731,7 @@ frmScreen *frmMDI::MainScreen() {
     auto *screen = static_cast<frmScreen *>(Forms::Find(QStringLiteral("frmScreen")));
     if (!screen) {
         screen = new frmScreen;
-        // A sizable tool window without minimise and maximise buttons; the style draws the close box
-        // only with the system menu.
-        addChild(screen, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                             Qt::WindowCloseButtonHint);
+        addChild(screen, kToolChildFlags);
         connect(screen, &frmScreen::rotationMenuRequested, this,
                 [this](const QPoint &pos) { mnuRot->popup(pos); });
         connect(screen, &frmScreen::gridMenuRequested, this,
@@ -757,9 +778,16 @@ QList<QAction *> frmMDI::GridMenuItems() const {
 }
 
 void frmMDI::addChild(QWidget *child, Qt::WindowFlags flags) {
+    const QSize design = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
     QMdiSubWindow *sub = mdiArea->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->adjustSize();
+    // A window placed by coordinates has no size hint, so the border alone would be its size: its
+    // design size is the inside of the border.
+    if (design.isValid()) {
+        const QMargins border = sub->contentsMargins();
+        sub->resize(sub->size().expandedTo(design.grownBy(border)));
+    }
 }
 
 void frmMDI::showChild(QWidget *child) {
@@ -807,7 +835,8 @@ void frmMDI::mnuToolItem_Click(int index) {
             manager = new frmAddons;
             // A fixed window without a maximise button.
             addChild(manager, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                  Qt::WindowCloseButtonHint);
             manager->Load();
         }
         showChild(manager);
@@ -1128,8 +1157,7 @@ void frmMDI::SetHelpString(qint32 lImageID, const QString &strHelp) {
 frmScript *frmMDI::ScriptViewer() {
     if (!m_script) {
         auto *viewer = new frmScript;
-        QMdiSubWindow *sub = mdiArea->addSubWindow(
-            viewer, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        QMdiSubWindow *sub = mdiArea->addSubWindow(viewer, kToolChildFlags);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->resize(viewer->size());
         sub->hide();
@@ -1202,14 +1230,19 @@ void frmMDI::applyPanes() {
     layoutCentral();
 }
 
+int frmMDI::leftColumnWidth() const {
+    const int frameWidth = panes.frameVisible ? twipsToPx(panes.frameWidth) : 0;
+    const int barWidth = panes.vbarVisible ? twipsToPx(FramePanes::kVBarWidth) : 0;
+    return frameWidth + barWidth;
+}
+
 void frmMDI::layoutCentral() {
     const int height = m_central->height();
     const int frameWidth = panes.frameVisible ? twipsToPx(panes.frameWidth) : 0;
-    const int barWidth = panes.vbarVisible ? twipsToPx(FramePanes::kVBarWidth) : 0;
+    const int left = leftColumnWidth();
     picFrame->setGeometry(0, 0, frameWidth, height);
-    picVBar->setGeometry(frameWidth, 0, barWidth, height);
-    mdiArea->setGeometry(frameWidth + barWidth, 0, qMax(0, m_central->width() - frameWidth - barWidth),
-                         height);
+    picVBar->setGeometry(frameWidth, 0, left - frameWidth, height);
+    mdiArea->setGeometry(left, 0, qMax(0, m_central->width() - left), height);
 }
 
 void frmMDI::resizeEvent(QResizeEvent *event) {

@@ -38,6 +38,9 @@ public:
     // --- Lifecycle -------------------------------------------------------------------------------
     void Initialize();
     void Load();
+    // Shows the frame at the size that holds a whole image window beside the panes, or maximised when
+    // the screen's available area is too small for that.
+    void ShowAtOpeningSize();
     bool QueryUnload(UnloadMode mode) override;
     void FormUnload() override;
 
@@ -153,6 +156,7 @@ private:
     void logPaneMouseDown(QMouseEvent *event);
     void layoutCentral();
     // A child window of the frame: added once, then shown and brought to the top.
+    int leftColumnWidth() const; // the panes and their bar, in pixels
     void addChild(QWidget *child, Qt::WindowFlags flags);
     void showChild(QWidget *child);
     // Runs a menu command: a failure that escapes it is shown in a box.

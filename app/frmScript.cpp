@@ -16,6 +16,8 @@ frmScript::frmScript(QWidget *parent) : QWidget(parent), Form(this, QStringLiter
     txtScript->setReadOnly(true);
     txtScript->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtScript->setContextMenuPolicy(Qt::NoContextMenu);
+    // Statements indented by a tab read as in an editor: four characters, not the widget's 80 pixels.
+    txtScript->setTabStopDistance(4 * txtScript->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     txtScript->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,10 @@ public:
     explicit frmImage(QWidget *parent = nullptr);
     ~frmImage() override;
 
+    // The outer size the window opens at, in twips.
+    static constexpr int kOpeningWidth = 5490;
+    static constexpr int kOpeningHeight = 11400;
+
     // --- Public state --------------------------------------------------------------------------------
     std::shared_ptr<OzarFile> m_ImageFile;
     std::shared_ptr<OzarFile> m_ImageScreen;

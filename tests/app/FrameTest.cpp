@@ -267,7 +267,7 @@ TEST_F(Frame, MenusCarryTheirCaptionsAndSeparators) {
     EXPECT_TRUE(f->mnuToolItem[8]->isSeparator());
     EXPECT_TRUE(f->mnuEditItem[0]->isChecked());
     EXPECT_TRUE(f->mnuViewItem[0]->isChecked());
-    EXPECT_EQ(f->mnuToolItem[7]->text(), QStringLiteral("&Haar Traning..."));
+    EXPECT_EQ(f->mnuToolItem[7]->text(), QStringLiteral("&Haar Training..."));
     // Buttons 20 and 21 carry each other's tool tip.
     EXPECT_EQ(f->button(20)->toolTip(), ResStr(Variant(qint32(1019))));
     EXPECT_EQ(f->button(21)->toolTip(), ResStr(Variant(qint32(1018))));

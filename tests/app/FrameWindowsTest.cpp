@@ -9,10 +9,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -334,3 +337,96 @@ TEST_F(AddonManager, RemoteModeKeepsTheToolGreyed) {
 }
 
 } // namespace
+
+// --- Closing by the user -------------------------------------------------------------------------------
+
+namespace user_close {
+
+enum class Way { CloseBox, TitleBarMenu, CtrlF4 };
+
+// The centre of the close box the style draws in the child's title bar.
+QPoint closeBoxCentre(QMdiSubWindow *sub) {
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.titleBarFlags = sub->windowFlags();
+    option.subControls = QStyle::SC_All;
+    option.titleBarState = sub->windowState();
+    option.rect =
+        QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    return sub->style()
+        ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub)
+        .center();
+}
+
+void closeAsUser(frmMDI *frame, QMdiSubWindow *sub, Way way) {
+    switch (way) {
+    case Way::CloseBox: {
+        const QPoint at = closeBoxCentre(sub);
+        QTest::mouseMove(sub, at); // the title bar tracks the box under the mouse
+        QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
+        break;
+    }
+    case Way::TitleBarMenu: {
+        QAction *close = nullptr;
+        for (QAction *action : sub->systemMenu()->actions()) {
+            if (action->isVisible() && action->isEnabled() &&
+                action->text().remove(QLatin1Char('&')) == "Close")
+                close = action;
+        }
+        ASSERT_NE(close, nullptr) << "the title-bar menu has no Close";
+        close->trigger();
+        break;
+    }
+    case Way::CtrlF4:
+        QTest::keyClick(frame, Qt::Key_F4, Qt::ControlModifier);
+        break;
+    }
+}
+
+struct Window {
+    const char *name;
+    bool hides; // else the user's close unloads it
+};
+
+} // namespace user_close
+
+class UserClose : public FrameWindows {};
+
+TEST_F(UserClose, EachChildClosesAsItsOwnRuleSaysByCloseBoxTitleBarMenuAndCtrlF4) {
+    using namespace user_close;
+    const Window windows[] = {{"frmScript", true}, {"frmMsgEvent", false}, {"frmAddons", true}};
+    frmMDI *f = loadFrame();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    for (const Window &window : windows) {
+        for (Way way : {Way::CloseBox, Way::TitleBarMenu, Way::CtrlF4}) {
+            SCOPED_TRACE(std::string(window.name) + " closed by way " + std::to_string(int(way)));
+            const QString name = QString::fromLatin1(window.name);
+            if (name == QLatin1String("frmScript"))
+                f->mnuViewItem[3]->trigger();
+            else if (name == QLatin1String("frmMsgEvent"))
+                f->mnuViewItem[4]->trigger();
+            else
+                f->mnuToolItem[9]->trigger();
+            Form *form = Forms::Find(name);
+            ASSERT_NE(form, nullptr);
+            auto *sub = qobject_cast<QMdiSubWindow *>(form->frameWidget());
+            ASSERT_NE(sub, nullptr);
+            ASSERT_TRUE(sub->isVisible());
+            EXPECT_TRUE(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) &&
+                        sub->windowFlags().testFlag(Qt::WindowSystemMenuHint))
+                << "no close box";
+            f->mdiArea->setActiveSubWindow(sub);
+            closeAsUser(f, sub, way);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (window.hides) {
+                EXPECT_EQ(Forms::Find(name), form) << "hidden, still loaded";
+                EXPECT_FALSE(sub->isVisible());
+            } else {
+                EXPECT_EQ(Forms::Find(name), nullptr) << "unloaded";
+                EXPECT_FALSE(world->localVexa().eventEnabled());
+            }
+        }
+    }
+}

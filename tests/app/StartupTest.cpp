@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/ProgramIcon.h"
 #include "app/frmMDI.h"
 #include "tests/support/AppFixture.h"
 
@@ -137,6 +138,12 @@ TEST_F(Start, TheEntryRunsTheFrameAndWritesTheSettingsAtExit) {
         if (!frame || !frame->isVisible() || exited)
             return;
         exited = true;
+        // The program's own icon, on the frame and on its children.
+        frame->mnuViewItem[4]->trigger();
+        const QImage own = ProgramIcon().pixmap(16).toImage();
+        EXPECT_EQ(frame->windowIcon().pixmap(16).toImage(), own);
+        Form *viewer = Forms::Find(QStringLiteral("frmMsgEvent"));
+        EXPECT_TRUE(viewer && viewer->frameWidget()->windowIcon().pixmap(16).toImage() == own);
         frame->mnuFileItem[6]->trigger();
     });
     poll.start(5);
