@@ -359,6 +359,9 @@ void frmMDI::buildPanes() {
     txtLog->setContextMenuPolicy(Qt::NoContextMenu);
     txtLog->viewport()->setCursor(Qt::ArrowCursor);
     txtLog->viewport()->installEventFilter(this);
+    // The titles overlap their panes by a little, as designed: drawn above them, their letters stay whole.
+    lblObject->raise();
+    lblLog->raise();
 }
 
 void frmMDI::buildStatusBar() {
@@ -712,7 +715,13 @@ void frmMDI::mnuViewItem_Click(int index) {
         if (!viewer) {
             viewer = new frmMsgEvent;
             addChild(viewer, kToolChildFlags);
-            viewer->Load();
+            try {
+                viewer->Load();
+            } catch (...) {
+                // A viewer whose load failed goes, so the next request loads it anew.
+                PassOver([viewer] { Forms::Unload(viewer, vbFormCode); });
+                throw;
+            }
         }
         showChild(viewer);
         break;
@@ -737,7 +746,13 @@ frmScreen *frmMDI::MainScreen() {
         connect(screen, &frmScreen::gridMenuRequested, this,
                 [this](const QPoint &pos) { mnuGrid->popup(pos); });
         screen->frameWidget()->hide();
-        screen->Load();
+        try {
+            screen->Load();
+        } catch (...) {
+            // A view whose load failed goes, so the next request loads it anew.
+            PassOver([screen] { Forms::Unload(screen, vbFormCode); });
+            throw;
+        }
     }
     return screen;
 }
@@ -794,6 +809,20 @@ void frmMDI::showChild(QWidget *child) {
     QWidget *frame = child->parentWidget() ? child->parentWidget() : child;
     frame->show();
     child->show();
+    // The area places a child the first time it shows, and may put it partly beyond its right or bottom
+    // edge: one that fits is moved in. Later showings keep the place the user gave it.
+    auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+    if (sub && !sub->property("placedInside").toBool()) {
+        sub->setProperty("placedInside", true);
+        const QRect area = mdiArea->viewport()->rect();
+        QRect placed = sub->geometry();
+        if (placed.right() > area.right())
+            placed.moveRight(area.right());
+        if (placed.bottom() > area.bottom())
+            placed.moveBottom(area.bottom());
+        placed.moveTopLeft(QPoint(qMax(area.left(), placed.left()), qMax(area.top(), placed.top())));
+        sub->move(placed.topLeft());
+    }
     BringWindowTop(child);
 }
 

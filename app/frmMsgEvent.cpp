@@ -120,8 +120,10 @@ void frmMsgEvent::cmdClear_Click() {
 }
 
 void frmMsgEvent::FormUnload() {
+    // The viewer goes even when the provider refuses to switch the events off: a close reports
+    // nothing, and a failure here would leave it half unloaded.
     if (m_oEventEnabled)
-        m_oEventEnabled->SetValue(Variant(false));
+        PassOver([this] { m_oEventEnabled->SetValue(Variant(false)); });
     if (m_ozarCtrl && m_cookie)
         m_ozarCtrl->Unadvise(m_cookie);
     m_cookie = 0;

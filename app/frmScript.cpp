@@ -1,5 +1,6 @@
 #include "app/frmScript.h"
 
+#include "core/Twips.h"
 #include "core/modLocale.h"
 #include "core/modMain.h"
 
@@ -23,7 +24,7 @@ frmScript::frmScript(QWidget *parent) : QWidget(parent), Form(this, QStringLiter
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(txtScript);
     LocalizeForm(this);
-    resize(7000 / 15, 3500 / 15);
+    resize(twipsToPx(7000), twipsToPx(3500));
 }
 
 void frmScript::setScript(const QString &text) {

@@ -244,7 +244,9 @@ void ShowToolError(const AutomationError &error) {
 void WriteWholeFile(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush
+    // and would put a cut file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw AutomationError(ErrNo::PathFileAccess);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -261,7 +263,9 @@ bool SaveTextFile(const QString &strPath, const QString &strText) {
     QSaveFile file(strPath);
     file.setDirectWriteFallback(true);
     const QByteArray bytes = strText.toUtf8();
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // Unbuffered for the same reason as WriteWholeFile.
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    file.write(bytes) == bytes.size() && file.commit();
     if (!ok) {
         file.cancelWriting();
         Services::messageBox().show(QStringLiteral("Save Failed.\r\n") + strPath,

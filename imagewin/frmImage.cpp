@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kTpp = 15;
+constexpr int kDesignPointSize = 8;
 int px(int twips) {
     return int(std::lround(double(twips) / kTpp));
 }
@@ -91,6 +92,12 @@ std::optional<Coordinates> coordinatesOf(qint32 code) {
 
 frmImage::frmImage(QWidget *parent) : QWidget(parent), Form(this, QStringLiteral("frmImage")) {
     setWindowTitle(QStringLiteral("Form1"));
+    // The places were drawn for a narrower font than the program's: at this size the texts fit them, the
+    // row of four tool buttons across the window included. The controls inherit it; localising changes
+    // only the family.
+    QFont designFont = font();
+    designFont.setPointSize(kDesignPointSize);
+    setFont(designFont);
     picFrame = new QFrame(this);
     picFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picFrame->setAutoFillBackground(true);

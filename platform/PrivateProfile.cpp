@@ -7,13 +7,26 @@
 namespace PrivateProfile {
 namespace {
 
-QStringList readLines(const QString &path, bool *exists = nullptr) {
+// The file's lines; none for a missing file. readable turns false for a file that exists but cannot be
+// read whole.
+QStringList readLines(const QString &path, bool *readable = nullptr) {
     QFile file(path);
-    if (exists)
-        *exists = file.exists();
-    if (!file.open(QIODevice::ReadOnly))
+    if (readable)
+        *readable = true;
+    if (!file.exists())
         return {};
-    QString content = QString::fromUtf8(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (readable)
+            *readable = false;
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (readable)
+            *readable = false;
+        return {};
+    }
+    QString content = QString::fromUtf8(bytes);
     if (content.startsWith(QChar(0xFEFF)))
         content.remove(0, 1);
     QStringList lines = content.split(QLatin1Char('\n'));
@@ -61,6 +74,14 @@ bool sameName(const QString &a, const QString &b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The value as it is written: in quotes when the reading would otherwise strip its blanks or its own
+// quotes, so that what is written reads back unchanged.
+QString storedValue(const QString &value) {
+    if (stripQuotes(value.trimmed()) == value)
+        return value;
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
 } // namespace
 
 ReadResult getString(const QString &section, const QString &key, const QString &defaultText, int bufferSize,
@@ -87,8 +108,12 @@ ReadResult getString(const QString &section, const QString &key, const QString &
 }
 
 bool writeString(const QString &section, const QString &key, const QString &value, const QString &path) {
-    QStringList lines = readLines(path);
-    const QString entry = key + QLatin1Char('=') + value;
+    bool readable = true;
+    QStringList lines = readLines(path, &readable);
+    // Writing back what could not be read would replace every other key with this one.
+    if (!readable)
+        return false;
+    const QString entry = key + QLatin1Char('=') + storedValue(value);
     qsizetype sectionStart = -1;
     qsizetype lastInSection = -1;
     bool replaced = false;
@@ -123,7 +148,9 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     }
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush
+    // and would put a cut file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     if (file.write(bytes) != bytes.size())

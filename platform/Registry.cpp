@@ -621,9 +621,17 @@ qint32 FileRegistry::save(const RegTree &tree, QString &error) {
     QSaveFile out(file);
     // A half-written file would lose every key, so it is whole or not at all.
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(QJsonDocument(roots).toJson(QJsonDocument::Indented)) < 0 || !out.commit()) {
-        error = QStringLiteral("The registry file %1 cannot be written: %2.").arg(file, out.errorString());
+    const QByteArray bytes = QJsonDocument(roots).toJson(QJsonDocument::Indented);
+    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush.
+    qint64 written = -1;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        (written = out.write(bytes)) != bytes.size() || !out.commit()) {
+        // A short write (a full disk) sets no error of its own.
+        const QString reason =
+            written >= 0 && written < bytes.size()
+                ? QStringLiteral("only %1 of %2 bytes were written").arg(written).arg(bytes.size())
+                : out.errorString();
+        error = QStringLiteral("The registry file %1 cannot be written: %2.").arg(file, reason);
         return RegResult::IoFailed;
     }
     return RegResult::Success;

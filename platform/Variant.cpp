@@ -67,6 +67,11 @@ bool isIntegerType(int vt) {
     throw AutomationError(number);
 }
 
+// The range of OLE dates: the years 100 to 9999.
+bool isOleDateInRange(double oleDate) {
+    return oleDate >= -657434.0 && oleDate < 2958466.0;
+}
+
 // Rounds half to even, as the automation conversions do.
 double roundHalfEven(double d) {
     const double r = std::nearbyint(d); // the default rounding mode is to nearest, ties to even
@@ -275,8 +280,15 @@ public:
 
     qsizetype total() const {
         qsizetype n = 1;
-        for (const ArrayBound &b : bounds)
-            n *= b.count;
+        for (const ArrayBound &b : bounds) {
+            if (b.count == 0)
+                return 0;
+        }
+        for (const ArrayBound &b : bounds) {
+            // No array of that many elements could be held.
+            if (__builtin_mul_overflow(n, qsizetype(b.count), &n))
+                raise(ErrNo::Overflow);
+        }
         return n;
     }
     void allocate() {
@@ -311,7 +323,10 @@ VariantArray::VariantArray(int elemType, const QList<ArrayBound> &bounds) : d(ne
     if (bounds.isEmpty())
         raise(ErrNo::InvalidProcedureCall);
     for (const ArrayBound &b : bounds) {
-        if (b.count < 0)
+        // Its upper bound, and the index one past it, must have 32-bit numbers.
+        const qint64 end = qint64(b.lower) + b.count;
+        if (b.count < 0 || end > std::numeric_limits<qint32>::max() ||
+            end - 1 < std::numeric_limits<qint32>::min())
             raise(ErrNo::InvalidProcedureCall);
     }
     d->elemType = elemType;
@@ -550,6 +565,9 @@ VariantArray &Variant::array() {
 
 QDateTime Variant::oleDateToDateTime(double oleDate) {
     static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    // A value no date holds (NaN included) has no date-time.
+    if (!isOleDateInRange(oleDate))
+        return QDateTime();
     // Negative OLE dates count days back but the time of day forward.
     const double days = std::trunc(oleDate);
     const double frac = std::fabs(oleDate - days);
@@ -687,8 +705,7 @@ Variant Variant::convert(int targetVt) const {
                 return Variant::fromDate(*date);
         }
         const double d = numericValue(*this);
-        // The range of OLE dates: years 100 to 9999.
-        if (!(d >= -657434.0 && d < 2958466.0))
+        if (!isOleDateInRange(d))
             raise(ErrNo::Overflow);
         return Variant::fromDate(d);
     }
@@ -743,6 +760,8 @@ QString Variant::toBstr() const {
     case VT_CY:
         return currencyText(m_int);
     case VT_DATE:
+        if (!isOleDateInRange(m_real))
+            raise(ErrNo::Overflow);
         return oleDateToDateTime(m_real).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     case VT_ERROR:
         return QStringLiteral("Error ") + QString::number(m_int);

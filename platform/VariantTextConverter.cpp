@@ -3,6 +3,8 @@
 #include "platform/AutomationError.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -21,12 +23,40 @@ QString realText(double d, bool single) {
                   : QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
+// The dates an automation date holds: the years 100 to 9999.
+bool isDateInRange(double oleDate) {
+    return oleDate >= -657434.0 && oleDate < 2958466.0;
+}
+
+// The calendar form, with the milliseconds that dateText adds when there are any.
+std::optional<double> readCalendarDate(const QString &text) {
+    const QString t = text.trimmed();
+    const qsizetype dot = t.size() - 4;
+    if (dot > 0 && t[dot] == QLatin1Char('.') && t[dot - 1].isDigit()) {
+        bool ok = false;
+        const int ms = t.mid(dot + 1).toInt(&ok);
+        if (!ok || !t[dot + 1].isDigit())
+            return std::nullopt;
+        const std::optional<double> whole = parseAutomationDate(t.left(dot));
+        if (!whole || !isDateInRange(*whole))
+            return whole; // no date, or one that its reader refuses as beyond the years a date holds
+        return Variant::dateTimeToOleDate(Variant::oleDateToDateTime(*whole).addMSecs(ms));
+    }
+    return parseAutomationDate(t);
+}
+
+// A date as its calendar form when that form reads back as exactly this date, else as its number, which
+// always does. A value beyond the dates a date can hold has no text.
 QString dateText(double oleDate) {
+    if (!isDateInRange(oleDate))
+        throw AutomationError(ErrNo::Overflow, QStringLiteral("Overflow: %1 is no date").arg(oleDate));
     const QDateTime dt = Variant::oleDateToDateTime(oleDate);
     QString s = dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     if (dt.time().msec() != 0)
         s += QStringLiteral(".%1").arg(dt.time().msec(), 3, 10, QLatin1Char('0'));
-    return s;
+    if (readCalendarDate(s) == oleDate)
+        return s;
+    return QString::number(oleDate, 'g', QLocale::FloatingPointShortest);
 }
 
 QString currencyText(qint64 scaled) {
@@ -80,7 +110,8 @@ QString quoted(const QString &s) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString valueText(const Variant &v);
+enum class Level { Top, Element };
+QString valueText(const Variant &v, Level level);
 
 QString arrayText(const VariantArray &a) {
     // An array without bounds has no text that would read back as it; asking for one fails as its
@@ -115,7 +146,8 @@ QString arrayText(const VariantArray &a) {
             out += QLatin1Char(',');
         const Variant e = a.at(i);
         if (elemType == VT_VARIANT) {
-            out += QLatin1Char('{') + (e.isEmpty() || e.isNull() ? QString::number(e.vt()) : valueText(e)) +
+            out += QLatin1Char('{') +
+                   (e.isEmpty() || e.isNull() ? QString::number(e.vt()) : valueText(e, Level::Element)) +
                    QLatin1Char('}');
         } else if (elemType == VT_BSTR) {
             const QString s = e.rawString();
@@ -127,13 +159,28 @@ QString arrayText(const VariantArray &a) {
     return out;
 }
 
-// "type,value" for everything but Empty and Null.
-QString valueText(const Variant &v) {
-    const QString head = QString::number(v.vt()) + QLatin1Char(',');
-    return head + (v.isArray() ? arrayText(v.array()) : scalarText(v));
+// A string inside an element's braces is quoted when it holds what would end the braces early.
+bool breaksBraces(const QString &s) {
+    for (QChar c : s) {
+        if (c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('"'))
+            return true;
+    }
+    return false;
 }
 
-// Splits an array's element list at the commas that stand outside quotes and braces.
+// "type,value" for everything but Empty and Null.
+QString valueText(const Variant &v, Level level) {
+    const QString head = QString::number(v.vt()) + QLatin1Char(',');
+    if (v.isArray())
+        return head + arrayText(v.array());
+    if (level == Level::Element && v.vt() == VT_BSTR && breaksBraces(v.rawString()))
+        return head + quoted(v.rawString());
+    return head + scalarText(v);
+}
+
+// Splits an array's element list at the commas that stand outside quotes and braces. A quote opens a
+// quoted string where an element starts, at any depth: an element of the list, the value of an element
+// in braces, or the first element after the bounds of an array in braces.
 QStringList splitElements(const QString &text) {
     QStringList parts;
     if (text.isEmpty())
@@ -141,6 +188,7 @@ QStringList splitElements(const QString &text) {
     QString current;
     int depth = 0;
     bool inQuotes = false;
+    bool atStart = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (inQuotes) {
@@ -153,7 +201,10 @@ QStringList splitElements(const QString &text) {
             }
             continue;
         }
-        if (c == QLatin1Char('"') && depth == 0 && current.trimmed().isEmpty()) {
+        const bool wasAtStart = atStart;
+        atStart = c == QLatin1Char(',') || c == QLatin1Char('{') || (depth > 0 && c == QLatin1Char(']')) ||
+                  (wasAtStart && c.isSpace());
+        if (c == QLatin1Char('"') && wasAtStart) {
             inQuotes = true;
             current += c;
         } else if (c == QLatin1Char('{')) {
@@ -203,8 +254,13 @@ Variant scalarFromText(int vt, const QString &text) {
         mismatch(text, vt);
     }
     case VT_DATE: {
-        if (auto d = parseAutomationDate(text))
+        if (auto d = readCalendarDate(text)) {
+            if (!isDateInRange(*d))
+                throw AutomationError(
+                    ErrNo::Overflow,
+                    QStringLiteral("Overflow: \"%1\" lies outside the years 100 to 9999").arg(text));
             return Variant::fromDate(*d);
+        }
         if (auto d = parseAutomationNumber(text, QLatin1Char('.')))
             return Variant(*d).convert(VT_DATE);
         mismatch(text, vt);
@@ -268,7 +324,7 @@ Variant scalarFromText(int vt, const QString &text) {
     }
 }
 
-Variant fromValueText(const QString &text);
+Variant fromValueText(const QString &text, Level level);
 
 QList<ArrayBound> readBounds(QString &body) {
     if (!body.startsWith(QLatin1Char('[')))
@@ -284,10 +340,12 @@ QList<ArrayBound> readBounds(QString &body) {
         bool okU = false;
         const qint32 lower = lu.value(0).trimmed().toInt(&okL);
         const qint32 upper = lu.size() == 2 ? lu[1].trimmed().toInt(&okU) : 0;
-        if (!okL || !okU || upper < lower - 1)
+        // A dimension counts its elements in 32 bits.
+        const qint64 count = qint64(upper) - lower + 1;
+        if (!okL || !okU || count < 0 || count > std::numeric_limits<qint32>::max())
             throw AutomationError(ErrNo::TypeMismatch,
                                   QStringLiteral("Type mismatch: bad array bounds \"%1\"").arg(dim));
-        bounds.append(ArrayBound{lower, upper - lower + 1});
+        bounds.append(ArrayBound{lower, qint32(count)});
     }
     body = body.mid(close + 1);
     return bounds;
@@ -296,23 +354,23 @@ QList<ArrayBound> readBounds(QString &body) {
 Variant arrayFromText(int elemType, QString body) {
     QList<ArrayBound> bounds = readBounds(body);
     const QStringList parts = splitElements(body);
+    // The elements the bounds give, counted only as far as it takes to tell them from the list's.
     qsizetype total = 1;
     for (const ArrayBound &b : bounds)
-        total *= b.count;
+        total = b.count == 0 || total == 0 ? 0 : qMin(total * b.count, parts.size() + 1);
     if (bounds.isEmpty())
         bounds = {ArrayBound{0, qint32(parts.size())}};
     else if (total != parts.size())
-        throw AutomationError(ErrNo::TypeMismatch,
-                              QStringLiteral("Type mismatch: %1 elements where the bounds give %2")
-                                  .arg(parts.size())
-                                  .arg(total));
+        throw AutomationError(
+            ErrNo::TypeMismatch,
+            QStringLiteral("Type mismatch: the bounds do not give the %1 elements listed").arg(parts.size()));
     VariantArray array(elemType, bounds);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts[i];
         if (elemType == VT_VARIANT) {
             const QString t = part.trimmed();
             if (t.startsWith(QLatin1Char('{')) && t.endsWith(QLatin1Char('}')))
-                array.set(i, fromValueText(t.mid(1, t.size() - 2)));
+                array.set(i, fromValueText(t.mid(1, t.size() - 2), Level::Element));
             else
                 array.set(i, Variant(unquote(part)));
         } else {
@@ -322,7 +380,7 @@ Variant arrayFromText(int elemType, QString body) {
     return Variant(std::move(array));
 }
 
-Variant fromValueText(const QString &text) {
+Variant fromValueText(const QString &text, Level level) {
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     const QString head = (comma < 0 ? text : text.left(comma)).trimmed();
     bool ok = false;
@@ -347,6 +405,9 @@ Variant fromValueText(const QString &text) {
     const QString body = text.mid(comma + 1);
     if (vt & VT_ARRAY)
         return arrayFromText(elemType, body);
+    // Inside an element's braces a string may be quoted.
+    if (level == Level::Element && vt == VT_BSTR)
+        return Variant(unquote(body));
     return scalarFromText(vt, body);
 }
 
@@ -356,9 +417,9 @@ QString VariantTextConverter::ToText(const Variant &value, qint32 flags) const {
     Q_UNUSED(flags);
     if (value.isEmpty() || value.isNull())
         return QString::number(value.vt());
-    return valueText(value);
+    return valueText(value, Level::Top);
 }
 
 Variant VariantTextConverter::FromText(const QString &text) const {
-    return fromValueText(text);
+    return fromValueText(text, Level::Top);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark (optimised build) and every test (with AddressSanitizer and
-# UndefinedBehaviorSanitizer). The run ends with CTest's summary line.
+# UndefinedBehaviorSanitizer), then each fuzz target for a few seconds, so the targets keep building and a
+# parser that breaks shows. The run ends with CTest's summary line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,5 +18,13 @@ scripts/setup.sh build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd build/test
-ctest --output-on-failure -j"$(nproc)"
+ctest_status=0
+(cd build/test && ctest --output-on-failure -j"$(nproc)") | tee build/test/ctest.log || ctest_status=$?
+
+fuzz_status=0
+scripts/fuzz.sh 10 || fuzz_status=$?
+
+grep -E '^[0-9]+% tests passed' build/test/ctest.log | tail -n 1
+if ((ctest_status || fuzz_status)); then
+    exit 1
+fi

@@ -83,10 +83,12 @@ frmHaarTraining::frmHaarTraining(QWidget *parent)
     fraSym = new QGroupBox(QStringLiteral("Symmetry#10001"), this);
     fraSym->setObjectName(QStringLiteral("fraSym"));
     fraSym->setGeometry(twipsToPx(120, 2460, 3795, 645));
+    // The design's 180 twips cut the descenders of the program's font: the buttons are as high as a
+    // label, on the same middle line.
     optSym[0] = new QRadioButton(QStringLiteral("Symmetry#10003"), fraSym);
-    optSym[0]->setGeometry(twipsToPx(300, 300, 1185, 180));
+    optSym[0]->setGeometry(twipsToPx(300, 262, 1185, 255));
     optSym[1] = new QRadioButton(QStringLiteral("Non-symmetry#10002"), fraSym);
-    optSym[1]->setGeometry(twipsToPx(1920, 300, 1485, 180));
+    optSym[1]->setGeometry(twipsToPx(1920, 262, 1485, 255));
     for (int i = 0; i < 2; ++i)
         optSym[size_t(i)]->setObjectName(QStringLiteral("optSym%1").arg(i));
     optSym[0]->setChecked(defaults.sym);

@@ -105,6 +105,35 @@ TEST(PrivateProfile, WritesReplaceInPlaceOrAppendAndKeepTheRest) {
                                 "[New]\nKey=\xc3\xa9t\xc3\xa9\n"));
 }
 
+// A value the reading would strip (blanks around it, its own quotes) is written in quotes, so a setting
+// the program reads and writes back keeps its value; any other value is written as it is.
+TEST(PrivateProfile, AValueWrittenReadsBackUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    const struct {
+        const char *value;
+        const char *line;
+    } cases[] = {
+        {"C:/parts.mdb", "K=C:/parts.mdb"},
+        {"a \"b\" c", "K=a \"b\" c"},
+        {"", "K="},
+        {" C:/my parts.mdb ", "K=\" C:/my parts.mdb \""},
+        {"\"quoted\"", "K=\"\"quoted\"\""},
+        {"'single'", "K=\"'single'\""},
+        {"\"", "K=\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString value = QString::fromUtf8(c.value);
+        ASSERT_TRUE(PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("K"), value, path));
+        EXPECT_EQ(read(path, QStringLiteral("S"), QStringLiteral("K"), QString()), value);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()),
+                  QStringLiteral("[S]\n") + QString::fromUtf8(c.line) + QLatin1Char('\n'));
+    }
+}
+
 TEST(PrivateProfile, AWriteIntoAMissingFolderFails) {
     EXPECT_FALSE(PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V"),
                                              QStringLiteral("/nonexistent/dir/a.ini")));

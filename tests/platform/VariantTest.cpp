@@ -56,6 +56,9 @@ TEST(Variant, ConvertsByTheAutomationRules) {
         {Variant("1e400"), VT_R8, Variant(), ErrNo::Overflow},
         {Variant::null(), VT_I4, Variant(), ErrNo::InvalidUseOfNull},
         {Variant(VariantArray(VT_I4, 1)), VT_I4, Variant(), ErrNo::TypeMismatch},
+        // A date beyond the years 100 to 9999 has no text.
+        {Variant::fromDate(1e300), VT_BSTR, Variant(), ErrNo::Overflow},
+        {Variant::fromDate(std::nan("")), VT_BSTR, Variant(), ErrNo::Overflow},
     };
     int row = 0;
     for (const ConversionCase &c : cases) {
@@ -106,6 +109,32 @@ TEST(VariantArray, TypedArraysConvertWhatIsStoredAndKeepTheirType) {
     EXPECT_EQ(quint8(bytes.bytes()[0]), 255);
 }
 
+// Every bound of a dimension, and the index past its end, have 32-bit numbers; an array too large to
+// count is refused before anything is allocated.
+TEST(VariantArray, RefusesBoundsNoIndexCanReach) {
+    constexpr qint32 most = std::numeric_limits<qint32>::max();
+    constexpr qint32 least = std::numeric_limits<qint32>::min();
+    const struct {
+        QList<ArrayBound> bounds;
+        qint32 error;
+    } cases[] = {
+        {{ArrayBound{most - 1, 1}}, 0},
+        {{ArrayBound{least, 1}}, 0},
+        {{ArrayBound{most, 1}}, ErrNo::InvalidProcedureCall},
+        {{ArrayBound{most - 2, 5}}, ErrNo::InvalidProcedureCall},
+        {{ArrayBound{least, 0}}, ErrNo::InvalidProcedureCall},
+        {{ArrayBound{0, -1}}, ErrNo::InvalidProcedureCall},
+        {{ArrayBound{0, most}, ArrayBound{0, most}, ArrayBound{0, 8}, ArrayBound{0, 0}}, 0},
+        {{ArrayBound{0, most}, ArrayBound{0, most}, ArrayBound{0, most}}, ErrNo::Overflow},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bounds.first().lower);
+        EXPECT_EQ(errorOf([&] { (void)VariantArray(VT_I4, c.bounds); }), c.error);
+    }
+    EXPECT_EQ(VariantArray(VT_I4, {ArrayBound{most - 1, 1}}).uBound(), most - 1);
+    EXPECT_EQ(VariantArray(VT_I4, {ArrayBound{least, 1}}).uBound(), least);
+}
+
 TEST(VariantArray, CopiesAreIndependent) {
     VariantArray a(VT_I4, 2);
     VariantArray b = a;
@@ -131,6 +160,9 @@ TEST(Variant, OleDatesRoundTrip) {
     EXPECT_DOUBLE_EQ(Variant::dateTimeToOleDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)), 0.0);
     // Before the epoch the day counts back and the time of day forward.
     EXPECT_DOUBLE_EQ(Variant::dateTimeToOleDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC)), -1.25);
+    // What no date holds gives no date-time.
+    for (const double notADate : {1e300, -1e300, 2958466.0, -657435.0, std::nan("")})
+        EXPECT_FALSE(Variant::oleDateToDateTime(notADate).isValid()) << notADate;
 }
 
 TEST(AutomationError, ClassicNumbersCarryTheirTexts) {

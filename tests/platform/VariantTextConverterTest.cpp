@@ -1,5 +1,6 @@
 #include "platform/VariantTextConverter.h"
 #include "platform/AutomationError.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,16 @@ TEST(VariantTextConverter, FromTextOfToTextGivesTheValueBack) {
         Variant::fromBytes(QByteArray("BM\x00\xff", 4)),
         Variant(shifted),
         Variant(grid),
+        // Dates with milliseconds, finer than a millisecond, and before the epoch with a time of day.
+        Variant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(14, 3, 7, 250), Qt::UTC)),
+        Variant::fromDate(45000.5 + 1e-9),
+        Variant::fromDate(-0.5),
+        list(VT_DATE, {Variant::fromDate(1e-300)}),
+        // Strings inside an element's braces that hold braces or quotes.
+        list(VT_VARIANT, {Variant("a}b"), Variant("{"), Variant("\"q\""), Variant(" "), Variant("x,y"),
+                          list(VT_BSTR, {Variant("x{\"}"), Variant("]")})}),
+        // An empty array whose other dimensions are as long as they can be.
+        Variant(VariantArray(VT_I4, {ArrayBound{0, 2147483647}, ArrayBound{-5, 0}})),
     };
     for (const Variant &v : values) {
         const QString text = c.ToText(v, 0);
@@ -68,6 +79,23 @@ TEST(VariantTextConverter, WritesTheDocumentedForms) {
               QStringLiteral("7,2026/01/02 03:04:05"));
     EXPECT_EQ(c.ToText(list(VT_I4, {Variant(qint32(1)), Variant(qint32(2))}), 0), QStringLiteral("8195,1,2"));
     EXPECT_EQ(c.ToText(Variant("abc"), 0), QStringLiteral("8,abc"));
+    EXPECT_EQ(c.ToText(Variant::fromDateTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 250), Qt::UTC)), 0),
+              QStringLiteral("7,2026/01/02 03:04:05.250"));
+    // A date the calendar form cannot hold exactly keeps its number.
+    EXPECT_EQ(c.ToText(Variant::fromDate(0.1000000001), 0), QStringLiteral("7,0.1000000001"));
+    EXPECT_EQ(c.ToText(list(VT_VARIANT, {Variant("a}b"), Variant("ab")}), 0),
+              QStringLiteral("8204,{8,\"a}b\"},{8,ab}"));
+}
+
+// A date beyond the years 100 to 9999 has no text: none would read back.
+TEST(VariantTextConverter, AValueNoDateHoldsHasNoText) {
+    const VariantTextConverter c;
+    for (const double notADate : {1e300, -657435.0, 2958466.0, std::nan("")}) {
+        SCOPED_TRACE(notADate);
+        EXPECT_EQ(errorOf([&] { c.ToText(Variant::fromDate(notADate), 0); }), ErrNo::Overflow);
+        EXPECT_EQ(errorOf([&] { c.ToText(list(VT_VARIANT, {Variant::fromDate(notADate)}), 0); }),
+                  ErrNo::Overflow);
+    }
 }
 
 TEST(VariantTextConverter, AnArrayWithoutBoundsHasNoText) {
@@ -96,6 +124,10 @@ TEST(VariantTextConverter, ReadsWhatAUserTypes) {
     EXPECT_TRUE(c.FromText(QStringLiteral("8195,")) == list(VT_I4, {}));
     EXPECT_TRUE(c.FromText(QStringLiteral("7,2026/01/02")) ==
                 Variant::fromDateTime(QDateTime(QDate(2026, 1, 2), QTime(0, 0), Qt::UTC)));
+    EXPECT_TRUE(c.FromText(QStringLiteral("7,2026/01/02 03:04:05.250")) ==
+                Variant::fromDateTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 250), Qt::UTC)));
+    EXPECT_TRUE(c.FromText(QStringLiteral("8204,{8,\"a}b\"},{8, c }")) ==
+                list(VT_VARIANT, {Variant("a}b"), Variant(" c ")}));
 }
 
 struct BadText {
@@ -106,12 +138,25 @@ struct BadText {
 TEST(VariantTextConverter, RefusesValuesThatDoNotFitTheirType) {
     const VariantTextConverter c;
     const BadText cases[] = {
-        {"3,abc", ErrNo::TypeMismatch},        {"2,70000", ErrNo::Overflow},
-        {"17,256", ErrNo::Overflow},           {"11,yes", ErrNo::TypeMismatch},
-        {"8195,1,x", ErrNo::TypeMismatch},     {"3", ErrNo::TypeMismatch},
-        {"x,1", ErrNo::TypeMismatch},          {"99,1", ErrNo::InvalidProcedureCall},
-        {"9,1", ErrNo::InvalidProcedureCall},  {"8204,{3,1", ErrNo::TypeMismatch},
-        {"7,not a date", ErrNo::TypeMismatch}, {"5,1.5.2", ErrNo::TypeMismatch},
+        {"3,abc", ErrNo::TypeMismatch},
+        {"2,70000", ErrNo::Overflow},
+        {"17,256", ErrNo::Overflow},
+        {"11,yes", ErrNo::TypeMismatch},
+        {"8195,1,x", ErrNo::TypeMismatch},
+        {"3", ErrNo::TypeMismatch},
+        {"x,1", ErrNo::TypeMismatch},
+        {"99,1", ErrNo::InvalidProcedureCall},
+        {"9,1", ErrNo::InvalidProcedureCall},
+        {"8204,{3,1", ErrNo::TypeMismatch},
+        {"7,not a date", ErrNo::TypeMismatch},
+        {"5,1.5.2", ErrNo::TypeMismatch},
+        // Bounds whose count, or whose end, has no 32-bit number.
+        {"8195,[-2147483648:2147483647]", ErrNo::TypeMismatch},
+        {"8195,[0:2147483647]", ErrNo::TypeMismatch},
+        {"8195,[2147483647:2147483647]1", ErrNo::InvalidProcedureCall},
+        {"8195,[0:2147483646;0:2147483646;0:2147483646]1", ErrNo::TypeMismatch},
+        {"7,0050/01/01", ErrNo::Overflow},
+        {"7,0050/01/01 00:00:00.250", ErrNo::Overflow},
     };
     for (const BadText &b : cases) {
         SCOPED_TRACE(b.text);

@@ -601,7 +601,8 @@ TEST_F(TrainingFrontEndDialog, ShortTextsKeepTheDesignedLayout) {
     auto *h = open<frmHaarTraining>();
     EXPECT_EQ(h->size(), QSize(459, 426));
     EXPECT_EQ(h->txtMaxFalseAlarm->geometry(), QRect(392, 140, 59, 18));
-    EXPECT_EQ(h->optSym[1]->geometry(), QRect(128, 20, 99, 12));
+    // The option buttons are a label's height on the design's middle line, so descenders show.
+    EXPECT_EQ(h->optSym[1]->geometry(), QRect(128, 17, 99, 17));
     EXPECT_EQ(h->txtCmdLine->geometry(), QRect(8, 306, 445, 81));
 }
 

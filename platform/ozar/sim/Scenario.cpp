@@ -37,6 +37,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 namespace ozarsim {
 
@@ -86,9 +87,12 @@ Variant valueAt(const QJsonValue &value, const QString &where) {
 }
 
 qint32 intAt(const QJsonValue &value, const QString &where) {
-    if (!value.isDouble() || value.toDouble() != std::floor(value.toDouble()))
+    const double d = value.toDouble();
+    if (!value.isDouble() || d != std::floor(d))
         bad(where, QStringLiteral("a whole number is expected"));
-    return qint32(value.toDouble());
+    if (d < std::numeric_limits<qint32>::min() || d > std::numeric_limits<qint32>::max())
+        bad(where, QStringLiteral("%1 has no 32-bit form").arg(d));
+    return qint32(d);
 }
 
 qint32 idOf(const QString &key, const QString &where) {

@@ -267,6 +267,11 @@ RobotState &SimWorld::linkade(const QString &connection) {
 
 void SimWorld::record(const QString &object, const QString &member, const QList<Variant> &args, bool put) {
     JournalEntry entry{object, member, put, args};
+    const QString key = object + QLatin1Char('\n') + member + (put ? QStringLiteral("=") : QString());
+    if (!m_distinctKeys.contains(key)) {
+        m_distinctKeys.insert(key);
+        m_distinct.append(JournalEntry{object, member, put, {}});
+    }
     if (m_journalFile) {
         m_journalFile->write((entry.text() + QLatin1Char('\n')).toUtf8());
         m_journalFile->flush();

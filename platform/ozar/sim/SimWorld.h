@@ -12,6 +12,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -111,6 +112,9 @@ public:
     const QList<JournalEntry> &journal() const { return m_journal; }
     QStringList journalTexts() const;
     void clearJournal() { m_journal.clear(); }
+    // Each object's members called since the world was made, once each (a put apart from a get),
+    // without arguments. clearJournal keeps them, so that a run's tests can tell every member called.
+    const QList<JournalEntry> &distinctCalls() const { return m_distinct; }
     // Also writes every entry to this file, one line each.
     void setJournalFile(const QString &path);
 
@@ -138,6 +142,8 @@ private:
     std::map<QString, std::unique_ptr<RemoteController>> m_remotes; // lower-case address
     std::map<QString, RobotState> m_linkades;
     QList<JournalEntry> m_journal;
+    QList<JournalEntry> m_distinct;
+    QSet<QString> m_distinctKeys;
     std::unique_ptr<QFile> m_journalFile;
     QList<FaultRule> m_faults;
     std::function<QDateTime()> m_clock;

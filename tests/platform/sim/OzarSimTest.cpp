@@ -471,6 +471,7 @@ TEST_F(Scenario, ABadFileFailsTheEngineWithTheFileAndTheProblem) {
         {R"({"results": {"NoSuchCommand": 1}})", "NoSuchCommand"},
         {R"({"failures": [{"number": 1}]})", "member"},
         {R"({"messages": [{"count": -1}]})", "count"},
+        {R"({"variables": {"@Img_Max": 1e300}})", "at variables.@Img_Max: 1e+300 has no 32-bit form"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.json);

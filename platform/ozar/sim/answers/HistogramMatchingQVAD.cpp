@@ -764,12 +764,13 @@ struct QvadState {
 
 // The registrations of a provider, which live as long as it does.
 QvadState &qvadState(ImageProvider &provider) {
-    static QHash<const ImageProvider *, QvadState> states;
-    auto it = states.find(&provider);
-    if (it == states.end()) {
+    // Never destroyed: a provider that outlives the program's statics still finds the table.
+    static auto *states = new QHash<const ImageProvider *, QvadState>;
+    auto it = states->find(&provider);
+    if (it == states->end()) {
         const ImageProvider *key = &provider;
-        QObject::connect(&provider, &QObject::destroyed, [key] { states.remove(key); });
-        it = states.insert(key, QvadState());
+        QObject::connect(&provider, &QObject::destroyed, [key] { states->remove(key); });
+        it = states->insert(key, QvadState());
     }
     return *it;
 }
