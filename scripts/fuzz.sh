@@ -5,7 +5,8 @@
 # Usage: scripts/fuzz.sh [seconds] [target...]
 #   FUZZ_PARALLEL   targets run at a time (default: the number of processors)
 #   FUZZ_RUNS       stops a target after this many runs, if its time is not up first (default: none)
-#   FUZZ_KEEP       a folder to keep each target's log in (default: none)
+#   FUZZ_KEEP       a folder outside the repository to run in and keep each target's log, grown corpus
+#                   and crash files in (default: a scratch folder, removed at the end)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +24,13 @@ if ((${#targets[@]} == 0)); then
     done
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/grayloom-fuzz.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+if [ -n "${FUZZ_KEEP:-}" ]; then
+    scratch=$FUZZ_KEEP
+    mkdir -p "$scratch"
+else
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/grayloom-fuzz.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
@@ -34,6 +40,7 @@ export QT_QPA_PLATFORM=offscreen
 # One target: its own copy of the seeds, its log, and its crash files in its own folder.
 run_one() {
     local name=$1 dir="$scratch/$1"
+    rm -rf "$dir"
     mkdir -p "$dir/corpus"
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$dir/corpus/"
     local options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -print_final_stats=1
@@ -64,21 +71,18 @@ for name in "${targets[@]}"; do
         continue
     fi
     failed=1
+    # The scratch folder goes at the end: the log and the inputs that broke the target stay in the build tree.
     keep=${FUZZ_KEEP:-build/fuzz/crashes}
-    mkdir -p "$keep/$name"
-    cp "$dir/log" "$keep/$name/"
-    find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) \
-        -exec cp {} "$keep/$name/" \;
+    if [ -z "${FUZZ_KEEP:-}" ]; then
+        mkdir -p "$keep/$name"
+        cp "$dir/log" "$keep/$name/"
+        find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) \
+            -exec cp {} "$keep/$name/" \;
+    fi
     printf '%-24s FAILED (exit %s)\n' "$name" "$(cat "$dir/status")"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|== broken)|runtime error' -A2 "$dir/log" | head -20 | sed 's/^/    /'
     for input in "$keep/$name"/{crash,leak,timeout,oom}-*; do
         [ -e "$input" ] && echo "    reproducer: $input (build/fuzz/bin/fuzz_$name $input)"
     done
 done
-if [ -n "${FUZZ_KEEP:-}" ]; then
-    for name in "${targets[@]}"; do
-        mkdir -p "$FUZZ_KEEP/$name"
-        cp "$scratch/$name/log" "$FUZZ_KEEP/$name/"
-    done
-fi
 exit "$failed"
