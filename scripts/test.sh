@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark (optimised build) and every test (with AddressSanitizer and
-# UndefinedBehaviorSanitizer), then each fuzz target for a few seconds, so the targets keep building and a
-# parser that breaks shows. The run ends with CTest's summary line.
+# Builds every test and every benchmark once, with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs them with CTest (each benchmark briefly: scripts/bench.sh gives the figures of an optimised
+# build); then each fuzz target for a few seconds, so the targets keep building and a parser that
+# breaks shows. The run ends with CTest's summary line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh build/bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DGRAYLOOM_TESTS=OFF -DGRAYLOOM_BENCH=ON
-for bench in build/bench/bin/bench_*; do
-    [ -x "$bench" ] || continue
-    echo "== $(basename "$bench")"
-    QT_QPA_PLATFORM=offscreen "$bench" --benchmark_min_time=0.2
-done
-
 # Line tables are all the sanitizers' reports need, and gold links the large test programs faster.
 scripts/setup.sh build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold \
-    -DGRAYLOOM_SANITIZE=ON -DGRAYLOOM_TESTS=ON -DGRAYLOOM_BENCH=OFF
+    -DGRAYLOOM_SANITIZE=ON -DGRAYLOOM_TESTS=ON -DGRAYLOOM_BENCH=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
