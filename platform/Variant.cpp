@@ -67,11 +67,6 @@ bool isIntegerType(int vt) {
     throw AutomationError(number);
 }
 
-// The range of OLE dates: the years 100 to 9999.
-bool isOleDateInRange(double oleDate) {
-    return oleDate >= -657434.0 && oleDate < 2958466.0;
-}
-
 // Rounds half to even, as the automation conversions do.
 double roundHalfEven(double d) {
     const double r = std::nearbyint(d); // the default rounding mode is to nearest, ties to even
@@ -561,6 +556,10 @@ VariantArray &Variant::array() {
     if (!isArray())
         raise(ErrNo::TypeMismatch);
     return m_arr;
+}
+
+bool Variant::isOleDateInRange(double oleDate) {
+    return oleDate >= -657434.0 && oleDate < 2958466.0;
 }
 
 QDateTime Variant::oleDateToDateTime(double oleDate) {

@@ -170,6 +170,8 @@ public:
     // OLE date helpers: days since 1899-12-30, the fraction being the time of day.
     static QDateTime oleDateToDateTime(double oleDate);
     static double dateTimeToOleDate(const QDateTime &dt);
+    // The dates a date holds: the years 100 to 9999 (false for NaN).
+    static bool isOleDateInRange(double oleDate);
 
 private:
     int m_vt = VT_EMPTY;

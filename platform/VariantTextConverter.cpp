@@ -23,11 +23,6 @@ QString realText(double d, bool single) {
                   : QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-// The dates an automation date holds: the years 100 to 9999.
-bool isDateInRange(double oleDate) {
-    return oleDate >= -657434.0 && oleDate < 2958466.0;
-}
-
 // The calendar form, with the milliseconds that dateText adds when there are any.
 std::optional<double> readCalendarDate(const QString &text) {
     const QString t = text.trimmed();
@@ -38,7 +33,7 @@ std::optional<double> readCalendarDate(const QString &text) {
         if (!ok || !t[dot + 1].isDigit())
             return std::nullopt;
         const std::optional<double> whole = parseAutomationDate(t.left(dot));
-        if (!whole || !isDateInRange(*whole))
+        if (!whole || !Variant::isOleDateInRange(*whole))
             return whole; // no date, or one that its reader refuses as beyond the years a date holds
         return Variant::dateTimeToOleDate(Variant::oleDateToDateTime(*whole).addMSecs(ms));
     }
@@ -48,7 +43,7 @@ std::optional<double> readCalendarDate(const QString &text) {
 // A date as its calendar form when that form reads back as exactly this date, else as its number, which
 // always does. A value beyond the dates a date can hold has no text.
 QString dateText(double oleDate) {
-    if (!isDateInRange(oleDate))
+    if (!Variant::isOleDateInRange(oleDate))
         throw AutomationError(ErrNo::Overflow, QStringLiteral("Overflow: %1 is no date").arg(oleDate));
     const QDateTime dt = Variant::oleDateToDateTime(oleDate);
     QString s = dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
@@ -255,7 +250,7 @@ Variant scalarFromText(int vt, const QString &text) {
     }
     case VT_DATE: {
         if (auto d = readCalendarDate(text)) {
-            if (!isDateInRange(*d))
+            if (!Variant::isOleDateInRange(*d))
                 throw AutomationError(
                     ErrNo::Overflow,
                     QStringLiteral("Overflow: \"%1\" lies outside the years 100 to 9999").arg(text));
