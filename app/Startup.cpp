@@ -10,11 +10,11 @@
 #include "core/modMain.h"
 #include "core/modSettings.h"
 #include "platform/Services.h"
+#include "platform/WholeFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <memory>
@@ -102,19 +102,9 @@ bool RegisterServer(const QString &programPath, QString *error) {
         return false;
     }
     const QString path = ServiceFilePath();
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    const QByteArray bytes = text.toUtf8();
-    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush.
-    qint64 written = -1;
+    QString reason = QStringLiteral("its folder cannot be made");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
-        !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        (written = file.write(bytes)) != bytes.size() || !file.commit()) {
-        // A short write (a full disk) sets no error of its own.
-        const QString reason =
-            written >= 0 && written < bytes.size()
-                ? QStringLiteral("only %1 of %2 bytes were written").arg(written).arg(bytes.size())
-                : file.errorString();
+        !WholeFile::write(path, text.toUtf8(), true, &reason)) {
         *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
         return false;
     }

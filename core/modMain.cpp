@@ -5,6 +5,7 @@
 #include "platform/BmpPicture.h"
 #include "platform/Services.h"
 #include "platform/VariantTextConverter.h"
+#include "platform/WholeFile.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -242,17 +242,7 @@ void ShowToolError(const AutomationError &error) {
 }
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush
-    // and would put a cut file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw AutomationError(ErrNo::PathFileAccess);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw AutomationError(ErrNo::PathFileAccess);
-    }
-    if (!file.commit() || QFileInfo(path).size() != bytes.size())
+    if (!WholeFile::write(path, bytes, true) || QFileInfo(path).size() != bytes.size())
         throw AutomationError(ErrNo::PathFileAccess);
 }
 
@@ -260,14 +250,8 @@ bool SaveTextFile(const QString &strPath, const QString &strText) {
     QWidget *frame = g_frame;
     const int previous = widgetPointer(frame);
     setWidgetPointer(frame, 11);
-    QSaveFile file(strPath);
-    file.setDirectWriteFallback(true);
-    const QByteArray bytes = strText.toUtf8();
-    // Unbuffered for the same reason as WriteWholeFile.
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                    file.write(bytes) == bytes.size() && file.commit();
+    const bool ok = WholeFile::write(strPath, strText.toUtf8(), true);
     if (!ok) {
-        file.cancelWriting();
         Services::messageBox().show(QStringLiteral("Save Failed.\r\n") + strPath,
                                     MsgBox::OKOnly | MsgBox::Exclamation, g_strAppTitle);
     }

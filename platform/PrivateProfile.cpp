@@ -1,7 +1,8 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace PrivateProfile {
@@ -146,16 +147,7 @@ bool writeString(const QString &section, const QString &key, const QString &valu
             lines.append(entry);
         }
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush
-    // and would put a cut file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return WholeFile::write(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), true);
 }
 
 } // namespace PrivateProfile

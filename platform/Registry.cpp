@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/AppPaths.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -618,19 +618,9 @@ qint32 FileRegistry::save(const RegTree &tree, QString &error) {
         if (it != tree.end() && (!it->second.subKeys.empty() || !it->second.values.empty()))
             roots.insert(QLatin1String(root.name), keyToJson(it->second));
     }
-    QSaveFile out(file);
-    // A half-written file would lose every key, so it is whole or not at all.
-    out.setDirectWriteFallback(false);
-    const QByteArray bytes = QJsonDocument(roots).toJson(QJsonDocument::Indented);
-    // Unbuffered, so a short write shows in write()'s count: commit() misses a failure of its own flush.
-    qint64 written = -1;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        (written = out.write(bytes)) != bytes.size() || !out.commit()) {
-        // A short write (a full disk) sets no error of its own.
-        const QString reason =
-            written >= 0 && written < bytes.size()
-                ? QStringLiteral("only %1 of %2 bytes were written").arg(written).arg(bytes.size())
-                : out.errorString();
+    // A half-written file would lose every key, so it is never written in place.
+    QString reason;
+    if (!WholeFile::write(file, QJsonDocument(roots).toJson(QJsonDocument::Indented), false, &reason)) {
         error = QStringLiteral("The registry file %1 cannot be written: %2.").arg(file, reason);
         return RegResult::IoFailed;
     }
