@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -56,6 +57,23 @@ QPointer<frmMDI> g_frame;
 // menu: the style draws it only then.
 constexpr Qt::WindowFlags kToolChildFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Ctrl+F4 closes the active child, as in every MDI program. The title-bar menu's Close takes its keys
+// from the platform's key scheme, and X11's gives only Ctrl+W.
+void addCtrlF4ToClose(QMdiSubWindow *sub) {
+    QMenu *menu = sub->systemMenu();
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!menu || closeKeys.isEmpty())
+        return;
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    for (QAction *action : menu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.contains(closeKeys.first()) && !keys.contains(ctrlF4)) {
+            keys.prepend(ctrlF4);
+            action->setShortcuts(keys);
+        }
+    }
+}
 
 const QString kLocalConnection =
     QStringLiteral("\"ipr\", \"ozarProv.Torvane.Vexa\", \"\", \"OCREnabled=True, QREnabled=True\"");
@@ -796,6 +814,7 @@ void frmMDI::addChild(QWidget *child, Qt::WindowFlags flags) {
     const QSize design = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
     QMdiSubWindow *sub = mdiArea->addSubWindow(child, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    addCtrlF4ToClose(sub);
     sub->adjustSize();
     // A window placed by coordinates has no size hint, so the border alone would be its size: its
     // design size is the inside of the border.
@@ -1188,6 +1207,7 @@ frmScript *frmMDI::ScriptViewer() {
         auto *viewer = new frmScript;
         QMdiSubWindow *sub = mdiArea->addSubWindow(viewer, kToolChildFlags);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        addCtrlF4ToClose(sub);
         sub->resize(viewer->size());
         sub->hide();
         connect(viewer, &frmScript::scriptMenuRequested, this,

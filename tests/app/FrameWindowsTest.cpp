@@ -3,6 +3,7 @@
 #include "app/frmMDI.h"
 #include "app/frmMsgEvent.h"
 #include "tests/support/FrameFixture.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionTitleBar>
@@ -399,6 +401,9 @@ TEST_F(UserClose, EachChildClosesAsItsOwnRuleSaysByCloseBoxTitleBarMenuAndCtrlF4
     frmMDI *f = loadFrame();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    // Keys reach the window's shortcuts only once it is active, which on an X server comes later.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     for (const Window &window : windows) {
         for (Way way : {Way::CloseBox, Way::TitleBarMenu, Way::CtrlF4}) {
             SCOPED_TRACE(std::string(window.name) + " closed by way " + std::to_string(int(way)));
@@ -429,4 +434,26 @@ TEST_F(UserClose, EachChildClosesAsItsOwnRuleSaysByCloseBoxTitleBarMenuAndCtrlF4
             }
         }
     }
+}
+
+// The same closing on a real X server, whose key scheme differs from the offscreen platform's: there the
+// title-bar menu's own Close keys are only Ctrl+W, and Ctrl+F4 must still close. The test program runs
+// the case above on an Xvfb of its own.
+TEST(UserCloseOnX, EachChildClosesTheSameWaysOnAnXServer) {
+    XvfbServer x;
+    if (!x.running())
+        GTEST_SKIP() << x.failure().toStdString();
+    QProcess child;
+    child.setProcessEnvironment(x.environment());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("-platform"), QStringLiteral("xcb"),
+         QStringLiteral(
+             "--gtest_filter=UserClose.EachChildClosesAsItsOwnRuleSaysByCloseBoxTitleBarMenuAndCtrlF4")});
+    ASSERT_TRUE(child.waitForFinished(300000)) << "the test program did not end";
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
