@@ -56,6 +56,7 @@ frmConnect::frmConnect(QWidget *parent) : QDialog(parent), Form(this, QStringLit
     labIPaddress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     uctIPAddr = new uctIPAddressCtrl(fraSelector);
     uctIPAddr->move(twips(2160, 1520, 2400, 315).topLeft());
+    uctIPAddr->SetFont(uctIPAddressCtrl::HostDialogFont());
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setGeometry(twips(4560, 2160, 1215, 345));
     cmdOK->setDefault(true);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,10 +49,9 @@ uctIPAddressCtrl::uctIPAddressCtrl(QWidget *parent) : QWidget(parent), m_address
             auto *dot = new QLabel(QStringLiteral("."), m_addressWindow);
             dot->setAlignment(Qt::AlignCenter);
             layout->addWidget(dot);
+            m_dots[size_t(i)] = dot;
         }
     }
-    m_font = font();
-    m_fontSize = m_font.pointSizeF() > 0 ? m_font.pointSizeF() : 9;
     SetIPAddress(127, 0, 0, 1);
 }
 
@@ -135,36 +135,93 @@ void uctIPAddressCtrl::SetAddressVisible(bool bVisible) {
     m_addressWindow->setVisible(bVisible);
 }
 
+void uctIPAddressCtrl::SetFont(const QFont &newFont) {
+    setFont(newFont);
+    applyFont(); // an equal font raises no change event
+}
+
+QFont uctIPAddressCtrl::HostDialogFont() {
+    QFont f;
+    f.setPointSize(9); // only the size: the face stays the host's
+    return f;
+}
+
 void uctIPAddressCtrl::SetFontBold(bool bBold) {
-    m_font.setBold(bBold);
+    QFont f = font();
+    f.setBold(bBold);
+    setFont(f);
     applyFont();
 }
 
 void uctIPAddressCtrl::SetFontItalic(bool bItalic) {
-    m_font.setItalic(bItalic);
+    QFont f = font();
+    f.setItalic(bItalic);
+    setFont(f);
     applyFont();
 }
 
 void uctIPAddressCtrl::SetFontName(const QString &strName) {
-    m_font.setFamily(strName);
+    QFont f = font();
+    f.setFamily(strName);
+    setFont(f);
     applyFont();
+}
+
+double uctIPAddressCtrl::FontSize() const {
+    const QFont f = font();
+    if (f.pointSizeF() > 0)
+        return f.pointSizeF();
+    return f.pixelSize() * 72.0 / std::max(1, logicalDpiY());
 }
 
 void uctIPAddressCtrl::SetFontSize(double fSize) {
-    m_fontSize = fSize;
+    if (std::isfinite(fSize) && fSize > 0) {
+        QFont f = font();
+        f.setPointSizeF(fSize);
+        setFont(f);
+    }
     applyFont();
 }
 
-QFont uctIPAddressCtrl::AppliedFont() const {
-    QFont f = m_font;
-    f.setPointSize(int(std::nearbyint(m_fontSize))); // halves to the even neighbour
-    return f;
+QFont uctIPAddressCtrl::FontToApply(const QFont &source, int dpiY) {
+    double points = source.pointSizeF();
+    if (points <= 0) // a font sized in pixels
+        points = source.pixelSize() * 72.0 / std::max(1, dpiY);
+    // Whole points, halves to the even neighbour; a font too small to show gets the smallest whole one.
+    const double whole = std::max(1.0, std::nearbyint(points));
+    // Rounded as MulDiv rounds: half away from zero. Bounded, so an absurd size stays a number.
+    const double pixels = std::floor(whole * std::max(1, dpiY) / 72.0 + 0.5);
+    QFont applied;
+    applied.setFamily(source.family());
+    applied.setPixelSize(int(std::min(pixels, 32767.0)));
+    applied.setWeight(source.bold() ? QFont::Bold : QFont::Normal);
+    applied.setItalic(source.italic());
+    applied.setUnderline(source.underline());
+    applied.setStrikeOut(source.strikeOut());
+    return applied;
+}
+
+void uctIPAddressCtrl::m_Font_FontChanged(const QString &PropertyName) {
+    Q_UNUSED(PropertyName) // every property change applies the whole font
+    applyFont();
 }
 
 void uctIPAddressCtrl::applyFont() {
     const QFont f = AppliedFont();
-    for (QLineEdit *edit : m_fields)
-        edit->setFont(f);
+    for (QLineEdit *edit : m_fields) {
+        if (edit)
+            edit->setFont(f);
+    }
+    for (QLabel *dot : m_dots) {
+        if (dot)
+            dot->setFont(f);
+    }
+}
+
+void uctIPAddressCtrl::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_Font_FontChanged(QString());
 }
 
 void uctIPAddressCtrl::fitToRange(int index) {

@@ -5,8 +5,9 @@
 
 #include <array>
 
-class QLineEdit;
 class QFrame;
+class QLabel;
+class QLineEdit;
 
 // An IPv4 address in four fields, each with its own range. The address can be blank; a blank field
 // reads as 0. The control keeps a fixed size of 2400 x 315 twips.
@@ -28,16 +29,27 @@ public:
     bool AddressVisible() const;
     void SetAddressVisible(bool bVisible);
 
-    bool FontBold() const { return m_font.bold(); }
+    // The control's font is the widget's own: a host's setFont, or a font inherited from the host,
+    // reaches the fields through the font-change event as much as the setters below do.
+    QFont Font() const { return font(); }
+    void SetFont(const QFont &newFont);
+    bool FontBold() const { return font().bold(); }
     void SetFontBold(bool bBold);
-    bool FontItalic() const { return m_font.italic(); }
+    bool FontItalic() const { return font().italic(); }
     void SetFontItalic(bool bItalic);
-    QString FontName() const { return m_font.family(); }
+    QString FontName() const { return font().family(); }
     void SetFontName(const QString &strName);
-    // Points; a half point rounds to the even neighbour when applied.
-    double FontSize() const { return m_fontSize; }
+    // Points; a half point rounds to the even neighbour when applied. A size that is not above 0 is
+    // no size and leaves the font as it is.
+    double FontSize() const;
     void SetFontSize(double fSize);
-    QFont AppliedFont() const;
+    // The font the fields show, as applying makes it from the control's font at its vertical DPI.
+    QFont AppliedFont() const { return FontToApply(font(), logicalDpiY()); }
+    // Whole points (halves to even) turned into a pixel height at dpiY, rounded as MulDiv does; bold
+    // as weight 700 or 400; italic, underline and strike-out kept; the face by name.
+    static QFont FontToApply(const QFont &source, int dpiY);
+    // The font both host dialogs keep for the control: their own face at 9 points.
+    static QFont HostDialogFont();
 
     // The packed address: first byte in bits 24 to 31 ... fourth in bits 0 to 7.
     static quint32 PackAddress(quint8 byFirst, quint8 bySecond, quint8 byThird, quint8 byFourth);
@@ -50,19 +62,20 @@ public:
     QLineEdit *field(int index) const { return m_fields[size_t(index)]; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void m_Font_FontChanged(const QString &PropertyName);
     void applyFont();
     void fitToRange(int index);
     void nextField(int index);
 
     QFrame *m_addressWindow;
     std::array<QLineEdit *, 4> m_fields{};
+    std::array<QLabel *, 3> m_dots{};
     std::array<quint16, 4> m_ranges{};
-    QFont m_font;
-    double m_fontSize = 9;
     // The field that three typed digits just moved the caret into, or -1.
     int m_autoAdvanced = -1;
 };

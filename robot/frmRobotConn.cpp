@@ -95,6 +95,7 @@ frmRobotConn::frmRobotConn(QWidget *parent)
     }
     uctIPAddr = new uctIPAddressCtrl(fraConnection);
     uctIPAddr->move(twipsToPx(2040, 690, 2400, 315).topLeft());
+    uctIPAddr->SetFont(uctIPAddressCtrl::HostDialogFont());
     cmbPort = new QComboBox(fraConnection);
     cmbPort->setGeometry(twipsToPx(2040, 1470, 2415, 300));
     cmbBaudReat = new QComboBox(fraConnection);

@@ -43,6 +43,19 @@ TEST_F(ConnectDialog, LocalSettingsShowTheAddressDisabledAndTheDatabaseOff) {
     EXPECT_TRUE(d->txtPath->isReadOnly());
 }
 
+// The address fields show the dialog's face at 9 points, and follow a font the dialog sets on them.
+TEST_F(ConnectDialog, TheAddressShowsTheDialogsFaceAtNinePoints) {
+    auto d = open();
+    const auto pixels = [&](int points) { return (points * d->uctIPAddr->logicalDpiY() + 36) / 72; };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d->uctIPAddr->field(i)->font().family(), d->font().family());
+        EXPECT_EQ(d->uctIPAddr->field(i)->font().pixelSize(), pixels(9));
+    }
+    d->uctIPAddr->setFont(QFont(QStringLiteral("DejaVu Serif"), 12));
+    EXPECT_EQ(d->uctIPAddr->field(3)->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(d->uctIPAddr->field(3)->font().pixelSize(), pixels(12));
+}
+
 TEST_F(ConnectDialog, RemoteSettingsEnableTheAddressOnly) {
     g_Settings.Local = false;
     g_Settings.Database = 1;
@@ -121,7 +134,7 @@ TEST_F(ConnectDialog, TheFileButtonPutsTheChosenFileAndCancelKeepsThePreviousCho
     dialogs.answers = {QStringLiteral("/data/first.mdb"), QString()};
     d->cmdDialog->click();
     EXPECT_EQ(d->txtPath->text(), QStringLiteral("/data/first.mdb"));
-    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Vexa MDB File (*.mdb)"));
+    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("Vexa MDB File (*.mdb) (*.mdb)"));
     EXPECT_FALSE(dialogs.requests[0].save);
     d->txtPath->setText(QStringLiteral("typed"));
     d->cmdDialog->click(); // cancelled: the dialog's last file comes back

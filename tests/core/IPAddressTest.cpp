@@ -2,10 +2,14 @@
 #include "core/uctIPAddressCtrl.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -78,14 +82,115 @@ TEST(IPAddress, KeepsItsSizeAndItsFieldsVisibilityApart) {
     EXPECT_FALSE(ctrl.isHidden());
     ctrl.SetAddressVisible(true);
     EXPECT_TRUE(ctrl.AddressVisible());
-    ctrl.SetFontSize(10.5);
-    EXPECT_EQ(ctrl.AppliedFont().pointSize(), 10); // halves go to the even neighbour
-    ctrl.SetFontSize(11.5);
-    EXPECT_EQ(ctrl.AppliedFont().pointSize(), 12);
-    EXPECT_DOUBLE_EQ(ctrl.FontSize(), 11.5);
-    ctrl.SetFontItalic(true);
-    EXPECT_TRUE(ctrl.FontItalic());
-    EXPECT_TRUE(ctrl.field(2)->font().italic());
+}
+
+// The height the fields get: whole points with halves to the even neighbour, then the pixels at the
+// vertical DPI rounded as MulDiv rounds. A font sized in pixels keeps its size.
+TEST(IPAddressFont, AppliedHeightComesFromWholePointsAtTheDpi) {
+    struct Case {
+        double points;
+        int dpi;
+        int pixels;
+    };
+    const Case cases[] = {
+        {9, 96, 12},    {9, 120, 15},
+        {10.5, 96, 13}, // 10 points: rounding half up would give 11 points and 15 pixels
+        {11.5, 96, 16}, // 12 points
+        {10, 96, 13},   {8.6, 96, 12},
+        {0.3, 96, 1}, // below a whole point still shows
+    };
+    for (const Case &c : cases) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(c.points);
+        EXPECT_EQ(uctIPAddressCtrl::FontToApply(f, c.dpi).pixelSize(), c.pixels)
+            << c.points << " at " << c.dpi;
+    }
+    QFont pixels;
+    pixels.setPixelSize(20);
+    EXPECT_EQ(uctIPAddressCtrl::FontToApply(pixels, 96).pixelSize(), 20);
+    EXPECT_EQ(uctIPAddressCtrl::FontToApply(pixels, 120).pixelSize(), 20);
+}
+
+// Every way of changing the control's font, and what the getters and the fields then show.
+TEST(IPAddressFont, EveryChangeReachesTheFieldsExactly) {
+    QWidget host;
+    uctIPAddressCtrl ctrl(&host);
+    ctrl.SetFont(uctIPAddressCtrl::HostDialogFont());
+    const int dpi = ctrl.logicalDpiY();
+    const auto pixelsOf = [dpi](double points) {
+        return int(std::floor(std::nearbyint(points) * dpi / 72.0 + 0.5));
+    };
+    const auto shown = [&ctrl](int i) { return ctrl.field(i)->font(); };
+
+    // The host's face at 9 points.
+    EXPECT_EQ(ctrl.FontName(), host.font().family());
+    EXPECT_DOUBLE_EQ(ctrl.FontSize(), 9);
+    EXPECT_EQ(shown(0).pixelSize(), pixelsOf(9));
+    EXPECT_EQ(shown(0).weight(), QFont::Normal);
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        std::function<bool()> holds;
+    };
+    const Step steps[] = {
+        {"bold", [&] { ctrl.SetFontBold(true); },
+         [&] { return ctrl.FontBold() && shown(3).weight() == 700; }},
+        {"not bold", [&] { ctrl.SetFontBold(false); },
+         [&] { return !ctrl.FontBold() && shown(3).weight() == 400; }},
+        {"italic", [&] { ctrl.SetFontItalic(true); }, [&] { return ctrl.FontItalic() && shown(1).italic(); }},
+        {"face", [&] { ctrl.SetFontName(QStringLiteral("DejaVu Serif")); },
+         [&] {
+             return ctrl.FontName() == QLatin1String("DejaVu Serif") &&
+                    shown(2).family() == QLatin1String("DejaVu Serif");
+         }},
+        {"10.5 points", [&] { ctrl.SetFontSize(10.5); },
+         [&] { return ctrl.FontSize() == 10.5 && shown(0).pixelSize() == pixelsOf(10); }},
+        {"11.5 points", [&] { ctrl.SetFontSize(11.5); },
+         [&] { return ctrl.FontSize() == 11.5 && shown(0).pixelSize() == pixelsOf(12); }},
+        // No size: the font stays as it was.
+        {"0 points", [&] { ctrl.SetFontSize(0); },
+         [&] { return ctrl.FontSize() == 11.5 && shown(0).pixelSize() == pixelsOf(12); }},
+        {"NaN points", [&] { ctrl.SetFontSize(std::nan("")); },
+         [&] { return ctrl.FontSize() == 11.5 && shown(0).pixelSize() == pixelsOf(12); }},
+        // The getter's font and the setter share one font: underline set on it comes through.
+        {"Font",
+         [&] {
+             QFont f = ctrl.Font();
+             f.setUnderline(true);
+             ctrl.SetFont(f);
+         },
+         [&] { return ctrl.Font().underline() && shown(0).underline() && shown(0).italic(); }},
+        // The host's own setFont on the control arrives as a font change.
+        {"setFont by the host", [&] { ctrl.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 14)); },
+         [&] {
+             return shown(1).family() == QLatin1String("DejaVu Sans Mono") &&
+                    shown(1).pixelSize() == pixelsOf(14) && !shown(1).italic();
+         }},
+        // A face that does not exist still gives a font that shows.
+        {"no such face", [&] { ctrl.SetFontName(QStringLiteral("No Such Face Anywhere")); },
+         [&] { return QFontInfo(shown(0)).pixelSize() > 0 && shown(0).pixelSize() == pixelsOf(14); }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        EXPECT_TRUE(step.holds()) << step.what;
+    }
+}
+
+// A control that follows its host: the host's font reaches the fields through the change event.
+TEST(IPAddressFont, AFontInheritedFromTheHostReachesTheFields) {
+    QWidget host;
+    uctIPAddressCtrl ctrl(&host);
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPointSize(16);
+    f.setBold(true);
+    host.setFont(f);
+    const int pixels = int(std::floor(16.0 * ctrl.logicalDpiY() / 72.0 + 0.5));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ctrl.field(i)->font().family(), QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(ctrl.field(i)->font().pixelSize(), pixels);
+        EXPECT_EQ(ctrl.field(i)->font().weight(), 700);
+    }
 }
 
 } // namespace

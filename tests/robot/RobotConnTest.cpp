@@ -680,6 +680,9 @@ TEST_F(RobotConnection, TheDialogKeepsItsDesignedSizeAndItsTextsFit) {
         EXPECT_EQ(d.cmdOK->geometry(), QRect(146, 339, 81, 23));
         EXPECT_EQ(d.txtIDMax->geometry(), QRect(214, 16, 77, 18));
         EXPECT_EQ(d.Label2[6]->text(), text(13009));
+        // The address in the dialog's face at 9 points.
+        EXPECT_EQ(d.uctIPAddr->field(0)->font().family(), d.font().family());
+        EXPECT_EQ(d.uctIPAddr->field(0)->font().pixelSize(), (9 * d.uctIPAddr->logicalDpiY() + 36) / 72);
         // Centred on the frame.
         const QPoint offset = d.frameGeometry().center() - frame->frameGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 2);
