@@ -70,7 +70,8 @@ QString clsLogMsg::Variant2Log(const Variant &value) {
     try {
         if (copy.isArray()) {
             VariantArray &array = copy.array();
-            if (array.dims() != 1)
+            // An array without elements, with bounds or without, has nothing to show.
+            if (array.dims() != 1 || array.isEmpty())
                 throw AutomationError(ErrNo::InvalidProcedureCall);
             if (array.uBound() > kMaxLogIndex)
                 shrink(array);
@@ -78,7 +79,7 @@ QString clsLogMsg::Variant2Log(const Variant &value) {
                 const Variant element = array.at(i);
                 if (!element.isArray())
                     continue;
-                if (element.vt() == (VT_ARRAY | VT_VARIANT))
+                if (element.vt() == (VT_ARRAY | VT_VARIANT) || element.array().isEmpty())
                     return QString::number(copy.vt()) + QStringLiteral(",???");
                 if (element.array().uBound() > kMaxLogIndex) {
                     Variant shrunk = element;

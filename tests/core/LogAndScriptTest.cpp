@@ -126,15 +126,33 @@ TEST_F(Log, Variant2LogShowsTheFirst257ElementsAndRefusesDeepVariantArrays) {
     EXPECT_EQ(log.Variant2Log(Variant()), QStringLiteral("0"));
 }
 
-// An array declared but not dimensioned yet has no upper bound to read, so only its type is shown,
-// also one level down; an array with bounds and no elements shows as empty.
-TEST_F(Log, Variant2LogOfAnArrayWithoutBoundsIsItsTypeAndQuestionMarks) {
+// An array without elements has nothing to show, whether it has no bounds yet or the bounds 0 to -1:
+// only its type is shown, also when it is an element one level down (then the outer array's type).
+TEST_F(Log, Variant2LogOfAnArrayWithoutElementsIsItsTypeAndQuestionMarks) {
     const VariantArray undimensioned = VariantArray::unallocated(VT_UI1);
     EXPECT_THROW(undimensioned.uBound(), AutomationError);
-    EXPECT_EQ(log.Variant2Log(Variant(undimensioned)), QStringLiteral("8209,???"));
-    EXPECT_EQ(log.Variant2Log(Variant(VariantArray::fromList(VT_VARIANT, {Variant(undimensioned)}))),
-              QStringLiteral("8204,???"));
-    EXPECT_EQ(log.Variant2Log(Variant::fromBytes(QByteArray())), QStringLiteral("8209,"));
+    struct Case {
+        Variant value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {Variant(undimensioned), "8209,???"},
+        {Variant(VariantArray::fromList(VT_VARIANT, {Variant(undimensioned)})), "8204,???"},
+        {Variant::fromBytes(QByteArray()), "8209,???"},
+        {Variant(VariantArray(VT_I2, 0)), "8194,???"},
+        {Variant(VariantArray(VT_I4, 0)), "8195,???"},
+        {Variant(VariantArray(VT_R4, 0)), "8196,???"},
+        {Variant(VariantArray(VT_R8, 0)), "8197,???"},
+        {Variant(VariantArray(VT_BSTR, 0)), "8200,???"},
+        {Variant(VariantArray(VT_BOOL, 0)), "8203,???"},
+        {Variant(VariantArray(VT_VARIANT, 0)), "8204,???"},
+        {Variant(VariantArray(VT_I4, {ArrayBound{5, 0}})), "8195,???"}, // a lower bound other than 0
+        {Variant(VariantArray::fromList(VT_VARIANT, {Variant(qint32(1)), Variant(VariantArray(VT_R8, 0))})),
+         "8204,???"},
+        {Variant(VariantArray(VT_I4, 1)), "8195,0"}, // one element is shown
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(log.Variant2Log(c.value), QLatin1String(c.text)) << c.text;
 }
 
 TEST_F(Log, Variant2LogNeverChangesTheCallersValue) {
