@@ -10,13 +10,20 @@ QString CommonDialog::qtFilter(const QString &filter) {
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
-        QString patterns = parts[i + 1].trimmed();
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QStringList patterns = parts[i + 1].trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &pattern : patterns)
+            pattern = pattern.trimmed();
+        const QString listed = patterns.join(QLatin1Char(' '));
         // A description that already ends in its pattern list is shown as it stands.
-        if (description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
-            out.append(description);
-        else
-            out.append(description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        const QString shown = description.endsWith(QLatin1Char('(') + listed + QLatin1Char(')'))
+                                  ? description
+                                  : description + QStringLiteral(" (") + listed + QLatin1Char(')');
+        // "*.*" means every file where these filters come from; here it would want a dot in the name.
+        for (QString &pattern : patterns) {
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        out.append(shown + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -30,7 +30,9 @@ public:
     void ShowSave();
     void ShowColor();
 
-    // The filter in Qt's form: "Text files (*.txt);;All files (*)".
+    // The filter in Qt's form, each entry the text the user reads followed by the patterns that the
+    // dialog matches (the file-dialog service hides that last group): "All Files (*.*)|*.*" gives
+    // "All Files (*.*) (*)", which reads "All Files (*.*)" and offers every file.
     static QString qtFilter(const QString &filter);
 
 private:

@@ -99,6 +99,8 @@ public:
         dialog.setFileMode(r.save ? QFileDialog::AnyFile
                                   : (r.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        // Each entry's text is the user's; its last group holds the patterns matched.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         if (!r.defaultSuffix.isEmpty())
             dialog.setDefaultSuffix(r.defaultSuffix);
         const QStringList filters = r.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);

@@ -51,7 +51,8 @@ public:
     struct Request {
         bool save = false;
         QString title;
-        QString filter; // Qt form: "Text (*.txt);;All (*)"
+        // Qt form, each entry's last "(...)" the patterns matched and not shown: "Text (*.txt) (*.txt)".
+        QString filter;
         int filterIndex = 0;
         QString directory;
         QString fileName;

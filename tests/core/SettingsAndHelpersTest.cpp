@@ -3,12 +3,17 @@
 #include "platform/AutomationError.h"
 #include "tests/support/FakeServices.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -210,7 +215,7 @@ TEST_F(Helpers, ShowFileDialogReturnsThePathOrNothing) {
     const auto &request = dialogs.requests.first();
     EXPECT_TRUE(request.save);
     EXPECT_TRUE(request.confirmOverwrite);
-    EXPECT_EQ(request.filter, QStringLiteral("Log File (*.log);;All Files (*.*)"));
+    EXPECT_EQ(request.filter, QStringLiteral("Log File (*.log) (*.log);;All Files (*.*) (*)"));
     EXPECT_EQ(request.title, QStringLiteral("Export"));
     EXPECT_EQ(request.directory, QStringLiteral("/tmp"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("log"));
@@ -219,6 +224,74 @@ TEST_F(Helpers, ShowFileDialogReturnsThePathOrNothing) {
                              QString(), 6),
               QString());
     EXPECT_FALSE(dialogs.requests.last().save);
+}
+
+// Each entry is the text the user reads, then the patterns matched; "*.*" alone matches every name,
+// with a dot or without, as it does where these filters come from.
+TEST(FileFilter, EachEntryKeepsItsTextAndAllFilesMatchesEveryName) {
+    const struct {
+        const char *filter;
+        const char *qt;
+    } cases[] = {
+        {"All Files (*.*)|*.*", "All Files (*.*) (*)"},
+        {"Log File (*.log)|*.log|All Files (*.*)|*.*", "Log File (*.log) (*.log);;All Files (*.*) (*)"},
+        {"Bitmap Files|*.bmp", "Bitmap Files (*.bmp) (*.bmp)"},
+        {"Script File (*.txt;*.vbs)|*.txt;*.vbs", "Script File (*.txt;*.vbs) (*.txt *.vbs) (*.txt *.vbs)"},
+        {"Pictures|*.bmp;*.*", "Pictures (*.bmp *.*) (*.bmp *)"},
+        {"Backups|*.*.bak", "Backups (*.*.bak) (*.*.bak)"}, // only "*.*" itself
+        {"", ""},
+        {"A description without patterns", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommonDialog::qtFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
+}
+
+// The real dialog: the entries read as written, and "All Files (*.*)" lists a file without a dot.
+TEST(FileFilter, TheDialogShowsTheTextsAndListsANameWithoutADot) {
+    QTemporaryDir dir;
+    for (const char *name : {"backgrounds", "a.vec"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    FileDialogService::Request request;
+    request.directory = dir.path();
+    request.filter = CommonDialog::qtFilter(QStringLiteral("Vec file(*.vec)|*.vec|All Files (*.*)|*.*"));
+    request.filterIndex = 2;
+    QStringList shownFilters;
+    QStringList listedAll;
+    QStringList listedVec;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+        if (!model) {
+            ADD_FAILURE() << "no file dialog";
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; types && i < types->count(); ++i)
+            shownFilters.append(types->itemText(i));
+        const auto listed = [&] {
+            QStringList names;
+            const QModelIndex folder = model->index(dir.path());
+            for (int row = 0; row < model->rowCount(folder); ++row)
+                names.append(model->index(row, 0, folder).data().toString());
+            names.sort();
+            return names;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listed().size() == 2; }));
+        listedAll = listed();
+        dialog->selectNameFilter(request.filter.split(QStringLiteral(";;")).first());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listed().size() == 1; }));
+        listedVec = listed();
+        dialog->reject();
+    });
+    EXPECT_EQ(Services::fileDialog().choose(request), QString());
+    EXPECT_EQ(shownFilters,
+              (QStringList{QStringLiteral("Vec file(*.vec)"), QStringLiteral("All Files (*.*)")}));
+    EXPECT_EQ(listedAll, (QStringList{QStringLiteral("a.vec"), QStringLiteral("backgrounds")}));
+    EXPECT_EQ(listedVec, QStringList{QStringLiteral("a.vec")});
 }
 
 TEST_F(Helpers, SaveTextFileWritesUtf8OrSaysItFailed) {

@@ -638,7 +638,7 @@ TEST_F(ImageWindow, TheDialogEditorsAndTheirCancel) {
     dialogs.answers = {QStringLiteral("/data/faces.xml"), QString()};
     openRow(w, 0);
     ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("XML file(*.xml)"));
+    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("XML file(*.xml) (*.xml)"));
     EXPECT_EQ(cell(w->upgParameter, 0), QStringLiteral("/data/faces.xml"));
     openRow(w, 0);
     EXPECT_EQ(cell(w->upgParameter, 0), QStringLiteral("/data/faces.xml"));

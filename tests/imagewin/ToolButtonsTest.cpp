@@ -250,7 +250,7 @@ TEST_F(ToolButtons, SaveLoadAndClearLogCallAndChangeWhatTheyShould) {
         ASSERT_EQ(dialogs.requests.size(), 1);
         const FileDialogService::Request &asked = dialogs.requests.first();
         EXPECT_EQ(asked.save, r.button == Save);
-        EXPECT_EQ(asked.filter, QStringLiteral("Bitmap file(*.bmp)"));
+        EXPECT_EQ(asked.filter, QStringLiteral("Bitmap file(*.bmp) (*.bmp)"));
         EXPECT_EQ(asked.confirmOverwrite, r.button == Save) << "only a save asks before replacing a file";
         if (r.button == Save && r.log.value(1) == kDone)
             EXPECT_EQ(readAll(saved), world->localVexa().bmpOf(kId));

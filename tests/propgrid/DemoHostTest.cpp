@@ -107,7 +107,7 @@ TEST_F(DemoHost, TheXmlRowAsksForAnXmlFile) {
     files.answers = {QStringLiteral("/data/cascade.xml")};
     openRow(xmlRow);
     ASSERT_EQ(files.requests.size(), 1);
-    EXPECT_EQ(files.requests[0].filter, QStringLiteral("XML file(*.xml)"));
+    EXPECT_EQ(files.requests[0].filter, QStringLiteral("XML file(*.xml) (*.xml)"));
     EXPECT_EQ(grid->SelectedItem()->Value().rawString(), QStringLiteral("/data/cascade.xml"));
     EXPECT_EQ(cell(xmlRow), QStringLiteral("/data/cascade.xml"));
     openRow(xmlRow); // cancelled

@@ -420,7 +420,7 @@ TEST_F(Triangulation, TheXmlRowTakesAChosenFileAndACancelKeepsItSilently) {
     dialogs.answers = {QStringLiteral("/data/faces.xml"), QString()};
     openRow(t, 3);
     ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("XML file(*.xml)"));
+    EXPECT_EQ(dialogs.requests[0].filter, QStringLiteral("XML file(*.xml) (*.xml)"));
     EXPECT_FALSE(dialogs.requests[0].save);
     EXPECT_EQ(value(t, 3), Variant(QStringLiteral("/data/faces.xml")));
     EXPECT_EQ(t->upgParameter->GridControl()->textMatrix(3, 1), QStringLiteral("/data/faces.xml"));

@@ -491,12 +491,18 @@ TEST_F(TrainingFrontEndDialog, FileButtonsOfferTheirFilterAndFillTheirBox) {
         const char *filter;
         const char *switchLiteral;
     } cases[] = {
-        {"cmdVecSave", c, c->cmdVecSave, c->txtVec, true, "Vec file(*.vec);;All Files (*.*)", " -vec "},
-        {"cmdInfoOpen", c, c->cmdInfoOpen, c->txtInfo, false, "Text file(*.txt);;All Files (*.*)", " -info "},
-        {"cmdImgOpen", c, c->cmdImgOpen, c->txtImg, false, "Bitmap file(*.bmp);;All Files (*.*)", " -img "},
-        {"cmdBGOpen", c, c->cmdBGOpen, c->txtBG, false, "Text file(*.txt);;All Files (*.*)", " -bg "},
-        {"cmdVecOpen", h, h->cmdVecOpen, h->txtVec, false, "Vec file(*.vec);;All Files (*.*)", " -vec "},
-        {"cmdBGOpen", h, h->cmdBGOpen, h->txtBG, false, "Text file(*.txt);;All Files (*.*)", " -bg "},
+        {"cmdVecSave", c, c->cmdVecSave, c->txtVec, true, "Vec file(*.vec) (*.vec);;All Files (*.*) (*)",
+         " -vec "},
+        {"cmdInfoOpen", c, c->cmdInfoOpen, c->txtInfo, false, "Text file(*.txt) (*.txt);;All Files (*.*) (*)",
+         " -info "},
+        {"cmdImgOpen", c, c->cmdImgOpen, c->txtImg, false, "Bitmap file(*.bmp) (*.bmp);;All Files (*.*) (*)",
+         " -img "},
+        {"cmdBGOpen", c, c->cmdBGOpen, c->txtBG, false, "Text file(*.txt) (*.txt);;All Files (*.*) (*)",
+         " -bg "},
+        {"cmdVecOpen", h, h->cmdVecOpen, h->txtVec, false, "Vec file(*.vec) (*.vec);;All Files (*.*) (*)",
+         " -vec "},
+        {"cmdBGOpen", h, h->cmdBGOpen, h->txtBG, false, "Text file(*.txt) (*.txt);;All Files (*.*) (*)",
+         " -bg "},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.button);
