@@ -93,15 +93,21 @@ Variant RobotParameter(const QString &robotId, const QList<std::pair<QString, QS
 }
 
 qint32 FirstFollowingId(const QString &inputId) {
-    return RoundToLong(Variant(inputId).toR8() + 1);
+    const qint32 base = Variant(inputId).toI4();
+    if (base == std::numeric_limits<qint32>::max())
+        throw AutomationError(ErrNo::Overflow);
+    return base + 1;
 }
 
 void StoreImages(OzarFile &file, const QStringList &entries, const QList<Variant> &images,
                  const QString &baseEntry, const QString &inputId, const QString &cameraId) {
+    // One conversion places the base and the others, so an Input ID that is not whole cannot round
+    // one way for the base and another for the next image and write both into one memory.
     qint32 next = FirstFollowingId(inputId);
+    const qint32 baseId = next - 1;
     for (qsizetype b = 0; b < entries.size(); ++b) {
         if (entries[b] == baseEntry) {
-            file.SetID(Variant(inputId));
+            file.SetID(Variant(baseId));
         } else {
             file.SetID(Variant(next));
             if (next == std::numeric_limits<qint32>::max())

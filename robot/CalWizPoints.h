@@ -76,14 +76,15 @@ Variant CameraParameter(const QString &inputId, qint32 count, const QString &wid
 // world point's parts and the robot point's parts as text arrays.
 Variant RobotParameter(const QString &robotId, const QList<std::pair<QString, QString>> &pairs);
 
-// The memory for the images that are not the base: the Input ID text read as a real, plus 1, as a
-// 32-bit integer. Raises 13 for a text that is no number and 6 past 32 bits.
+// The memory for the first image that is not the base: the Input ID text as a 32-bit integer, halves
+// to even as a capture converts it, plus 1. Raises 13 for a text that is no number and 6 past 32 bits
+// or when no memory follows the Input ID.
 qint32 FirstFollowingId(const QString &inputId);
 
 // Writes the image of each list entry into the file's memories, in list order: the base image (the
-// entry whose text is the base text) into the Input ID as its text, the others into the following
-// IDs one by one; then the file goes to the camera ID text. images[b] belongs to entries[b]. A failure
-// raises where it happens: what was written stays.
+// entry whose text is the base text) into the Input ID as a 32-bit integer, the others into the IDs
+// after it one by one; then the file goes to the camera ID text. images[b] belongs to entries[b]. A
+// failure raises where it happens: what was written stays.
 void StoreImages(OzarFile &file, const QStringList &entries, const QList<Variant> &images,
                  const QString &baseEntry, const QString &inputId, const QString &cameraId);
 

@@ -413,9 +413,9 @@ TEST_F(Points, CameraRunPlacesTheBaseInTheInputIdAndTheOthersAfterIt) {
         int base;
         QStringList ids; // where each list entry's image goes, in list order
     } cases[] = {
-        {"the base in the middle", {"1", "3", "4", "5", "6"}, 2, {"102", "103", "\"101\"", "104", "105"}},
-        {"the base first", {"1", "2", "3", "4", "5"}, 0, {"\"101\"", "102", "103", "104", "105"}},
-        {"the base last", {"2", "3", "4", "5", "7"}, 4, {"102", "103", "104", "105", "\"101\""}},
+        {"the base in the middle", {"1", "3", "4", "5", "6"}, 2, {"102", "103", "101", "104", "105"}},
+        {"the base first", {"1", "2", "3", "4", "5"}, 0, {"101", "102", "103", "104", "105"}},
+        {"the base last", {"2", "3", "4", "5", "7"}, 4, {"102", "103", "104", "105", "101"}},
     };
     openWizard();
     for (const auto &c : cases) {
@@ -459,6 +459,33 @@ TEST_F(Points, CameraRunPlacesTheBaseInTheInputIdAndTheOthersAfterIt) {
         // The run writes no log line.
         EXPECT_EQ(logLines(frame), log);
     }
+}
+
+// "101.5" rounds to 102 for the base; read apart as a real plus 1 it would round to 102 for the next
+// image too and overwrite the base. One conversion gives every image a memory of its own.
+TEST_F(Points, AnInputIdThatIsNotWholeGivesEveryImageAMemoryOfItsOwn) {
+    openWizard();
+    w->optCourse_Click(0);
+    w->cmdNext_Click();
+    w->txtSaveID->setText(QStringLiteral("101.5"));
+    w->cmdNext_Click();
+    ASSERT_EQ(w->currentPage(), 2);
+    fillCaptures({"1", "3", "4", "5", "6"}, 2);
+    world->clearJournal();
+    QTest::mouseClick(w->cmdNext[2], Qt::LeftButton);
+    EXPECT_EQ(w->currentPage(), 4);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    QStringList ids;
+    for (const QString &call : fileCalls()) {
+        if (call.startsWith(kFile + QStringLiteral("ID = ")))
+            ids.append(call.mid(kFile.size() + 5));
+    }
+    EXPECT_EQ(ids, (QStringList{"103", "104", "102", "105", "106", "\"1\""}));
+    for (qint32 id = 102; id <= 106; ++id)
+        EXPECT_FALSE(world->localVexa().memory(id).image.isNull()) << id;
+    EXPECT_EQ(fileCalls().last(),
+              kFile + QStringLiteral("Execute(\"CalibrateCamera\", Array(\"101.5\", 5, \"14\", "
+                                     "\"11\", \"10\", \"1\", \"1\"))"));
 }
 
 TEST_F(Points, RobotRunSendsThePairsAsTextsAndLeavesTheFileAlone) {
@@ -662,7 +689,7 @@ TEST(CalWizPointTexts, PartsAndBoxTexts) {
     }
 }
 
-// The first memory after the Input ID: the text read as a real, plus 1, rounded half to even.
+// The first memory after the Input ID: the text as a 32-bit integer, halves to even, plus 1.
 TEST(CalWizPointTexts, FirstFollowingIdUsesTheAutomationConversions) {
     const struct {
         const char *text;
@@ -671,12 +698,13 @@ TEST(CalWizPointTexts, FirstFollowingIdUsesTheAutomationConversions) {
     } cases[] = {
         {"101", 102, 0},
         {" 7 ", 8, 0},
-        {"101.5", 102, 0}, // 102.5 goes to the even 102
-        {"102.5", 104, 0}, // 103.5 goes to the even 104
+        {"101.5", 103, 0}, // the base rounds to the even 102
+        {"102.5", 103, 0}, // and so does this one
         {"-1", 0, 0},
         {"2147483646", std::numeric_limits<qint32>::max(), 0},
-        {"-2147483649", std::numeric_limits<qint32>::min(), 0},
-        {"2147483647", 0, ErrNo::Overflow},
+        {"-2147483648", std::numeric_limits<qint32>::min() + 1, 0},
+        {"-2147483649", 0, ErrNo::Overflow},
+        {"2147483647", 0, ErrNo::Overflow}, // no memory after it
         {"1e300", 0, ErrNo::Overflow},
         {"first", 0, ErrNo::TypeMismatch},
         {"", 0, ErrNo::TypeMismatch},
