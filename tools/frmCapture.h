@@ -12,7 +12,8 @@ class QLabel;
 class QTimer;
 
 // The screen-capture window: a see-through, always-on-top window whose area is copied into an image
-// memory on every tick. One per program; closing only hides it and stops its timer.
+// memory on every tick. One per program at a time; closing unloads it and stops its timer, and the next
+// request makes it anew. The capture file stays with the provider for the program's life.
 class frmCapture : public QWidget, public Form {
     Q_OBJECT
 public:

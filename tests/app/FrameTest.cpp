@@ -12,12 +12,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -566,6 +569,115 @@ TEST_F(Frame, WindowCommandsArrangeTheChildren) {
     EXPECT_EQ(f->ScriptViewer()->frameWidget()->geometry().top(), second->geometry().top());
     EXPECT_NE(f->ScriptViewer()->frameWidget()->geometry().left(), second->geometry().left());
     delete second;
+}
+
+// The Window menu as a user opens it from the menu bar: the entries after its own items.
+QList<QAction *> openWindowMenu(frmMDI *f) {
+    QMenuBar *bar = f->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(f->mnuWindow->menuAction()).center());
+    EXPECT_TRUE(f->mnuWindow->isVisible());
+    QList<QAction *> entries;
+    for (QAction *a : f->mnuWindow->actions()) {
+        if (!f->mnuWindowItem.contains(a) && !a->isSeparator())
+            entries.append(a);
+    }
+    return entries;
+}
+
+QStringList entryTexts(const QList<QAction *> &entries) {
+    QStringList texts;
+    for (const QAction *a : entries)
+        texts.append(a->text() + (a->isChecked() ? QStringLiteral(" *") : QString()));
+    return texts;
+}
+
+TEST_F(Frame, TheWindowMenuListsTheOpenChildrenAndActivatesTheChosenOne) {
+    frmMDI *f = load(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    f->mnuViewItem[3]->trigger(); // the script viewer
+    f->mnuViewItem[4]->trigger(); // the event viewer, active now
+    auto *viewer = qobject_cast<QMdiSubWindow *>(f->ScriptViewer()->frameWidget());
+    auto *events = qobject_cast<QMdiSubWindow *>(Forms::Find(QStringLiteral("frmMsgEvent"))->frameWidget());
+    ASSERT_TRUE(viewer && events);
+    const QString one = QStringLiteral("&1 ") + viewer->windowTitle();
+    const QString two = QStringLiteral("&2 ") + events->windowTitle();
+
+    QList<QAction *> entries = openWindowMenu(f);
+    EXPECT_EQ(entryTexts(entries), (QStringList{one, two + QStringLiteral(" *")}));
+    // Choosing the first from the open menu activates it.
+    QTest::mouseClick(f->mnuWindow, Qt::LeftButton, {},
+                      f->mnuWindow->actionGeometry(entries.value(0)).center());
+    EXPECT_FALSE(f->mnuWindow->isVisible());
+    EXPECT_EQ(f->mdiArea->activeSubWindow(), viewer);
+    entries = openWindowMenu(f);
+    EXPECT_EQ(entryTexts(entries), (QStringList{one + QStringLiteral(" *"), two}));
+    f->mnuWindow->hide();
+
+    // A closed window leaves the list, a hidden one too; with none open the list is gone.
+    Forms::Unload(Forms::Find(QStringLiteral("frmMsgEvent")), vbFormControlMenu);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entryTexts(openWindowMenu(f)), QStringList{one + QStringLiteral(" *")});
+    f->mnuWindow->hide();
+    viewer->close();
+    EXPECT_EQ(openWindowMenu(f), QList<QAction *>());
+    EXPECT_EQ(f->mnuWindow->actions().size(), f->mnuWindowItem.size()); // no separator left over
+    f->mnuWindow->hide();
+}
+
+TEST_F(Frame, ArrangeIconsLinesUpTheMinimisedChildrenAlongTheBottom) {
+    frmMDI *f = load(true);
+    f->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    for (int id : {1, 2}) {
+        f->txtID->setText(QString::number(id));
+        QTest::keyClick(f->txtID, Qt::Key_Return);
+    }
+    f->mnuViewItem[3]->trigger();
+    QList<QMdiSubWindow *> minimised;
+    for (QMdiSubWindow *sub : f->mdiArea->subWindowList()) {
+        if (sub->windowTitle().startsWith(QLatin1String("IMG_")))
+            minimised.append(sub);
+    }
+    ASSERT_EQ(minimised.size(), 2);
+    // Minimised, then dragged about by the user.
+    for (int i = 0; i < 2; ++i) {
+        minimised[i]->showMinimized();
+        minimised[i]->move(200 + 150 * i, 40 + 30 * i);
+    }
+    QWidget *viewer = f->ScriptViewer()->frameWidget();
+    const QRect viewerBefore = viewer->geometry();
+
+    f->mnuWindowItem[3]->trigger();
+    const int bottom = f->mdiArea->viewport()->height();
+    std::sort(minimised.begin(), minimised.end(),
+              [](const QMdiSubWindow *a, const QMdiSubWindow *b) { return a->x() < b->x(); });
+    EXPECT_EQ(minimised[0]->x(), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(minimised[i]->isMinimized()) << i;
+        EXPECT_EQ(minimised[i]->geometry().bottom() + 1, bottom) << i;
+    }
+    EXPECT_EQ(minimised[1]->x(), minimised[0]->geometry().right() + 1); // side by side, not overlapping
+    EXPECT_EQ(viewer->geometry(), viewerBefore);                        // a window not minimised stays
+}
+
+// The viewer's right click gives the frame's Script menu, and an item chosen there works.
+TEST_F(Frame, ARightClickIntoTheViewerGivesTheScriptMenuWhoseItemsWork) {
+    frmMDI *f = load(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    f->mnuViewItem[3]->trigger();
+    frmScript *viewer = f->ScriptViewer();
+    g_oEditTarget = f->txtLog;
+    QTest::mousePress(viewer->txtScript->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(g_oEditTarget.data(), viewer->txtScript);
+    ASSERT_TRUE(f->mnuScript->isVisible());
+    EXPECT_FALSE(f->mnuScriptItem[0]->isEnabled()); // recording runs since the load
+    QTest::mouseClick(f->mnuScript, Qt::LeftButton, {},
+                      f->mnuScript->actionGeometry(f->mnuScriptItem[2]).center()); // Stop Recording
+    EXPECT_FALSE(f->mnuScript->isVisible());
+    EXPECT_EQ(g_oScriptGen->RecMode(), 0);
+    EXPECT_TRUE(f->mnuScriptItem[0]->isEnabled());
+    EXPECT_FALSE(f->mnuScriptItem[1]->isEnabled());
+    EXPECT_FALSE(f->mnuScriptItem[2]->isEnabled());
 }
 
 // --- State refresh -------------------------------------------------------------------------------------
