@@ -65,6 +65,12 @@ QByteArray bmp(qint32 width, qint32 height, quint16 bits, quint32 compression, q
     return b + masks + palette + pixels;
 }
 
+// A V4 or V5 header holds its masks, the alpha mask after them, where they follow a 40-byte header.
+QByteArray withHeaderMasks(QByteArray file, const QByteArray &masks) {
+    file.replace(54, masks.size(), masks);
+    return file;
+}
+
 QByteArray pattern(qsizetype size, int seed) {
     QByteArray out(size, '\0');
     for (qsizetype i = 0; i < size; ++i)
@@ -99,6 +105,18 @@ void bmpSeeds() {
     save(t, QStringLiteral("plain32-topdown.bmp"), bmp(3, -2, 32, 0, 40, {}, pattern(24, 5)));
     const QByteArray masks565 = QByteArray::fromHex("00f80000e00700001f000000");
     save(t, QStringLiteral("bitfields16.bmp"), bmp(3, 2, 16, 3, 40, {}, pattern(16, 6), masks565));
+    // Bit fields of other widths, the masks inside V4 and V5 headers, and the alpha mask of compression 6.
+    const QByteArray masks4444 = QByteArray::fromHex("000f0000f00000000f00000000f00000");
+    save(t, QStringLiteral("bitfields16-4444-v5-topdown.bmp"),
+         withHeaderMasks(bmp(3, -2, 16, 3, 124, {}, pattern(16, 9)), masks4444));
+    const QByteArray masks1010102 = QByteArray::fromHex("0000f03f00fc0f00ff030000");
+    save(t, QStringLiteral("bitfields32-1010102.bmp"),
+         bmp(3, 2, 32, 3, 40, {}, pattern(24, 10), masks1010102));
+    const QByteArray masks111110 = QByteArray::fromHex("0000e0ff00fc1f00ff03000000000000");
+    save(t, QStringLiteral("bitfields32-111110-v4-topdown.bmp"),
+         withHeaderMasks(bmp(3, -2, 32, 3, 108, {}, pattern(24, 11)), masks111110));
+    const QByteArray masks8888 = QByteArray::fromHex("0000ff0000ff0000ff000000000000ff");
+    save(t, QStringLiteral("alphabitfields32.bmp"), bmp(3, 2, 32, 6, 40, {}, pattern(24, 12), masks8888));
     const QByteArray grey16 =
         QByteArray::fromHex("00000000111111002222220033333300444444005555550066666600777777"
                             "00888888009999990aaaaaa00bbbbbb00cccccc00dddddd00eeeeee00ffffff00");

@@ -2,13 +2,19 @@
 
 #include <QtEndian>
 
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr qsizetype kFileHeader = 14;
 constexpr quint32 kInfoHeader = 40;
+// A header of 52 bytes or more holds the colour masks at this offset; a shorter one is followed by them.
+constexpr qint64 kMasksInHeader = kFileHeader + kInfoHeader;
+constexpr quint32 kBitFields = 3;
+constexpr quint32 kAlphaBitFields = 6;
 // Larger pictures than this are refused rather than allocated.
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 
@@ -54,7 +60,50 @@ struct BmpLayout {
     bool topDown = false;
     quint16 bits = 0;
     qint64 stride = 0;
+    // Red, green and blue, for 16-bit and bit-field files.
+    quint32 masks[3] = {};
+    bool bitFields = false;
 };
+
+QString hex(quint32 mask) {
+    return QStringLiteral("0x%1").arg(mask, 8, 16, QLatin1Char('0'));
+}
+
+// Each colour field must be one run of bits inside the pixel, apart from the others, or its levels mean
+// nothing. The alpha mask is never read: the picture is opaque, as a plain 32-bit file is.
+bool checkMasks(const BmpLayout &l, QString *why) {
+    static const char *const names[3] = {"red", "green", "blue"};
+    for (int c = 0; c < 3; ++c) {
+        const quint32 mask = l.masks[c];
+        const QLatin1String name(names[c]);
+        if (mask == 0) {
+            *why = QStringLiteral("the BMP's %1 mask is empty").arg(name);
+            return false;
+        }
+        if (l.bits < 32 && mask >> l.bits) {
+            *why = QStringLiteral("the BMP's %1 mask %2 reaches past the %3 bits of a pixel")
+                       .arg(name, hex(mask))
+                       .arg(l.bits);
+            return false;
+        }
+        const quint32 field = mask >> std::countr_zero(mask);
+        if (field & (field + 1)) {
+            *why = QStringLiteral("the BMP's %1 mask %2 is not contiguous").arg(name, hex(mask));
+            return false;
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            if (l.masks[a] & l.masks[b]) {
+                *why = QStringLiteral("the BMP's %1 mask %2 overlaps its %3 mask %4")
+                           .arg(QLatin1String(names[a]), hex(l.masks[a]), QLatin1String(names[b]),
+                                hex(l.masks[b]));
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 // Checks everything a reader would rely on before it touches the pixels: the signature, the headers,
 // the colour table and that the pixels are all there. The reason names the first fault found.
@@ -108,6 +157,13 @@ bool checkLayout(const QByteArray &bytes, BmpLayout *l, QString *why) {
         *why = QStringLiteral("the BMP size %1 x %2 is too large").arg(l->width).arg(signedHeight);
         return false;
     }
+    // Such files give no bits per pixel, so they are named before the bits are checked.
+    if (l->compression == 4 || l->compression == 5) {
+        *why = QStringLiteral("the BMP's pixels are embedded %1 data (compression %2), which is not read")
+                   .arg(l->compression == 4 ? QLatin1String("JPEG") : QLatin1String("PNG"))
+                   .arg(l->compression);
+        return false;
+    }
     if (planes != 1 ||
         (l->bits != 1 && l->bits != 4 && l->bits != 8 && l->bits != 16 && l->bits != 24 && l->bits != 32)) {
         *why = QStringLiteral("the BMP header gives %1 planes of %2 bits").arg(planes).arg(l->bits);
@@ -127,10 +183,36 @@ bool checkLayout(const QByteArray &bytes, BmpLayout *l, QString *why) {
             return false;
         }
     }
+    const bool fieldsGiven = l->compression == kBitFields || l->compression == kAlphaBitFields;
+    if (fieldsGiven) {
+        if (l->bits != 16 && l->bits != 32) {
+            *why =
+                QStringLiteral("the BMP's bit fields (compression %1) need 16 or 32 bits per pixel, not %2")
+                    .arg(l->compression)
+                    .arg(l->bits);
+            return false;
+        }
+        // A 40-byte header is followed by the masks, the alpha mask among them for compression 6.
+        const qint64 masksAt = l->headerSize >= 52 ? kMasksInHeader : paletteStart;
+        const qint64 masksEnd = masksAt + (l->compression == kAlphaBitFields ? 16 : 12);
+        if (masksEnd > l->pixelOffset) {
+            *why = QStringLiteral("the BMP's colour masks do not fit before the pixels");
+            return false;
+        }
+        for (int c = 0; c < 3; ++c)
+            l->masks[c] = u32(bytes, masksAt + c * 4);
+    } else if (l->compression == 0 && l->bits == 16) {
+        // Without masks, 16 bits are five for each colour, the top bit unused.
+        l->masks[0] = 0x7C00;
+        l->masks[1] = 0x03E0;
+        l->masks[2] = 0x001F;
+    }
+    l->bitFields = fieldsGiven || (l->compression == 0 && l->bits == 16);
+    if (l->bitFields && !checkMasks(*l, why))
+        return false;
     l->stride = ((l->width * l->bits + 31) / 32) * 4;
-    // Run-length coded pixels (and embedded JPEG or PNG data) take the size the header gives.
-    const bool packed =
-        l->compression == 1 || l->compression == 2 || l->compression == 4 || l->compression == 5;
+    // Run-length coded pixels take the size the header gives.
+    const bool packed = l->compression == 1 || l->compression == 2;
     const qint64 needed = packed ? qint64(u32(bytes, 34)) : l->stride * l->height;
     if (qint64(l->pixelOffset) + needed > bytes.size()) {
         *why = QStringLiteral("the pixels are cut short: %1 of %2 bytes")
@@ -139,6 +221,52 @@ bool checkLayout(const QByteArray &bytes, BmpLayout *l, QString *why) {
         return false;
     }
     return true;
+}
+
+// One colour field of a pixel, scaled from its own range to 0-255, rounded to the nearest level.
+class Channel {
+public:
+    explicit Channel(quint32 mask) : m_mask(mask), m_shift(std::countr_zero(mask)), m_max(mask >> m_shift) {
+        // Fields of up to 16 bits are looked up; wider ones are rare enough to be worked out each time.
+        if (m_max <= 0xFFFF) {
+            m_table.resize(size_t(m_max) + 1);
+            for (quint32 v = 0; v <= m_max; ++v)
+                m_table[v] = scale(v);
+        }
+    }
+    uchar level(quint32 pixel) const {
+        const quint32 v = (pixel & m_mask) >> m_shift;
+        return m_table.empty() ? scale(v) : m_table[v];
+    }
+
+private:
+    uchar scale(quint32 v) const { return uchar((quint64(v) * 510 + m_max) / (quint64(m_max) * 2)); }
+
+    quint32 m_mask;
+    int m_shift;
+    quint32 m_max;
+    std::vector<uchar> m_table;
+};
+
+// 16-bit and bit-field pixels, whose masks and length the layout has checked.
+QImage decodeBitFields(const BmpLayout &l, const uchar *pixels, QString *reason) {
+    QImage image(int(l.width), int(l.height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        if (reason)
+            *reason = QStringLiteral("there is no memory for a %1 x %2 picture").arg(l.width).arg(l.height);
+        return QImage();
+    }
+    const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
+    for (qint64 y = 0; y < l.height; ++y) {
+        const uchar *src = pixels + (l.topDown ? y : l.height - 1 - y) * l.stride;
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        for (qint64 x = 0; x < l.width; ++x) {
+            const quint32 pixel = l.bits == 16 ? qFromLittleEndian<quint16>(src + x * 2)
+                                               : qFromLittleEndian<quint32>(src + x * 4);
+            line[x] = qRgb(red.level(pixel), green.level(pixel), blue.level(pixel));
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -153,6 +281,8 @@ QImage LoadPictureFromMemory(const QByteArray &bytes, QString *reason) {
     }
     const bool direct =
         l.headerSize >= kInfoHeader && l.compression == 0 && (l.bits == 8 || l.bits == 24 || l.bits == 32);
+    if (l.bitFields)
+        return decodeBitFields(l, reinterpret_cast<const uchar *>(bytes.constData() + l.pixelOffset), reason);
     if (!direct) {
         QImage image;
         if (!image.loadFromData(bytes, "BMP") && reason)
