@@ -4,6 +4,7 @@
 // image windows.
 
 #include "app/frmMDI.h"
+#include "bench/ProviderClock.h"
 #include "core/Forms.h"
 #include "core/modLocale.h"
 #include "core/modMain.h"
@@ -18,14 +19,18 @@
 
 class BenchSession {
 public:
-    BenchSession() {
+    // With a clock, every provider call the program makes adds its time to it; the clock must outlive
+    // the session.
+    explicit BenchSession(ProviderClock *providerClock = nullptr) {
         ResetModuleState();
         qputenv("GRAYLOOM_APP_DIR", dir.path().toUtf8());
         const QString texts = dir.filePath(QStringLiteral("LangRes.txt"));
         QFile::copy(QStringLiteral(GRAYLOOM_SOURCE_DIR "/resources/LangRes.txt"), texts);
         InitLocale(1033, texts);
         InitSettings();
-        g_oEngine = ozarsim::CreateSimEngine(std::make_shared<ozarsim::SimWorld>());
+        g_oEngine = ozarsim::CreateSimEngine(m_world);
+        if (providerClock)
+            g_oEngine = timedEngine(g_oEngine, *providerClock);
         g_oScriptGen = std::make_unique<clsScriptGen>();
         g_oLogMsg = std::make_unique<clsLogMsg>();
         g_bLocal = true;
@@ -44,7 +49,7 @@ public:
     BenchSession(const BenchSession &) = delete;
     BenchSession &operator=(const BenchSession &) = delete;
 
-    ozarsim::SimWorld *world() const { return ozarsim::SimWorldOf(g_oEngine); }
+    ozarsim::SimWorld *world() const { return m_world.get(); }
     // Opens the window of an image ID through the ID box and Go; nullptr when none opened.
     frmImage *open(qint32 id) {
         frame->txtID->setText(QString::number(id));
@@ -65,4 +70,7 @@ public:
 
     QTemporaryDir dir;
     frmMDI *frame = nullptr;
+
+private:
+    std::shared_ptr<ozarsim::SimWorld> m_world = std::make_shared<ozarsim::SimWorld>();
 };

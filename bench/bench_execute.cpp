@@ -1,7 +1,9 @@
 // What a repeated Execute costs on top of the provider's own work. The window of a 640 x 480 grey
 // memory image repeats one command while the log pane already holds 10 000 lines; each iteration times
-// one refresh tick (a whole repeated execution) and then the provider's Execute alone with the same
-// parameter. The counters give, in microseconds per execution, tick_us, provider_us and
+// one refresh tick (a whole repeated execution, and for Trim the drawing of its result on the picture).
+// Every provider call the tick makes is timed too and counts as the provider's: the command itself and
+// the rest, such as Trim's drawing into memory -2 and the BMP read back from it. The counters give, in
+// microseconds per execution, tick_us, provider_us (the time inside those calls) and
 // own_us = tick_us - provider_us, with ratio = own_us / provider_us; events_us is the event processing
 // that follows a tick (painting the grids and the log), which the tick itself does not include.
 //
@@ -11,7 +13,6 @@
 //   GetColor: own_us < 1000.
 #include "BenchMain.h"
 #include "bench/BenchSession.h"
-#include "imagewin/ParameterForms.h"
 #include "imagewin/frmImage.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ QImage greyImage() {
 }
 
 void BM_RepeatedExecute(benchmark::State &state, qint32 code) {
-    BenchSession session;
+    ProviderClock providerClock;
+    BenchSession session(&providerClock);
     session.world()->localVexa().setImage(kImageId, greyImage());
     frmImage *w = session.open(kImageId);
     if (!w) {
@@ -70,7 +72,6 @@ void BM_RepeatedExecute(benchmark::State &state, qint32 code) {
     for (int i = 0; i < 3; ++i) {
         w->timRefresh_Timer();
         QCoreApplication::processEvents();
-        w->m_ImageFile->Execute(name, FormParameter(code, w->formSource()));
     }
     session.world()->clearJournal();
 
@@ -78,17 +79,15 @@ void BM_RepeatedExecute(benchmark::State &state, qint32 code) {
     QElapsedTimer timer;
     qint64 n = 0;
     for (auto _ : state) {
+        providerClock.reset();
         timer.start();
         w->timRefresh_Timer();
         tickNs += double(timer.nsecsElapsed());
+        providerNs += double(providerClock.nsecs());
 
         timer.start();
         QCoreApplication::processEvents();
         eventsNs += double(timer.nsecsElapsed());
-
-        timer.start();
-        benchmark::DoNotOptimize(w->m_ImageFile->Execute(name, FormParameter(code, w->formSource())));
-        providerNs += double(timer.nsecsElapsed());
 
         // The stand-in's journal keeps every call; emptied now and then so it does not grow through the run.
         if (++n % 64 == 0)
