@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "core/Forms.h"
+#include "platform/Services.h"
 #include "robot/frmCalWiz.h"
 
 #include <QApplication>
@@ -126,7 +127,8 @@ AutomationLifetime::Verdict CalWizServer::run() {
     if (m_verdict == AutomationLifetime::Verdict::Live)
         m_loop.exec();
     if (m_verdict == AutomationLifetime::Verdict::EndBusLost) {
-        // No client can answer a question any more.
+        // No client can answer a question any more. The windows go only here, with every box's loop
+        // ended: one deleted under an open box would be gone when the code that opened the box goes on.
         if (frmCalWiz *wizard = frmCalWiz::Loaded())
             wizard->UnloadWithoutQuestion();
         for (Form *form : Forms::Loaded())
@@ -138,6 +140,9 @@ AutomationLifetime::Verdict CalWizServer::run() {
 
 void CalWizServer::busDisconnected() {
     m_lifetime.busLost();
+    // This may run inside the loop of a box or dialog the wizard opened (its close question), which
+    // would keep the serving loop from ending until someone answered; nobody can any more.
+    Services::setUnattended(true);
     check();
 }
 

@@ -63,7 +63,8 @@ public:
     // Registers the object, then takes the bus name without queueing. False when the bus is not there
     // (error says why) or when another instance holds the name (error stays empty).
     bool start(QString *error);
-    // Runs events until the lifetime ends; a lost bus unloads the windows without their close question.
+    // Runs events until the lifetime ends. A lost bus closes the open boxes and dialogs, answers any
+    // later one at once, and unloads the windows without their close question.
     AutomationLifetime::Verdict run();
 
 private Q_SLOTS:

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSerialPort>
@@ -21,6 +22,20 @@
 #include <algorithm>
 
 namespace {
+
+// A box closed without a click answers its Cancel, or its only button.
+int closedAnswer(int style) {
+    switch (style & 0x7) {
+    case MsgBox::OKCancel:
+    case MsgBox::AbortRetryIgnore:
+    case MsgBox::YesNoCancel:
+    case MsgBox::YesNo:
+    case MsgBox::RetryCancel:
+        return MsgBox::Cancel;
+    default:
+        return MsgBox::OK;
+    }
+}
 
 class QtMessageBox final : public MessageBoxService {
 public:
@@ -86,8 +101,7 @@ public:
             if (b.button == clicked)
                 return b.answer;
         }
-        // Closing the box counts as its Cancel, or as its only button.
-        return buttons.size() == 1 ? buttons.first().answer : MsgBox::Cancel;
+        return closedAnswer(style);
     }
 };
 
@@ -208,6 +222,23 @@ public:
     }
 };
 
+// What boxes and dialogs answer when nobody is there: as closed.
+class UnattendedMessageBox final : public MessageBoxService {
+public:
+    int show(const QString &, int style, const QString &) override { return closedAnswer(style); }
+};
+
+class UnattendedFileDialog final : public FileDialogService {
+public:
+    QString choose(const Request &) override { return QString(); }
+    std::optional<QString> chooseFolder(QWidget *) override { return std::nullopt; }
+};
+
+class UnattendedColorDialog final : public ColorDialogService {
+public:
+    std::optional<QColor> choose(const QColor &) override { return std::nullopt; }
+};
+
 QtMessageBox g_qtMessageBox;
 QtFileDialog g_qtFileDialog;
 QtClipboard g_qtClipboard;
@@ -223,6 +254,10 @@ ColorDialogService *g_colorDialog = &g_qtColorDialog;
 ScreenCopyService *g_screenCopy = &g_qtScreenCopy;
 SerialPortService *g_serialPorts = &g_qtSerialPorts;
 LauncherService *g_launcher = nullptr; // the system's launcher
+UnattendedMessageBox g_unattendedMessageBox;
+UnattendedFileDialog g_unattendedFileDialog;
+UnattendedColorDialog g_unattendedColorDialog;
+bool g_unattended = false;
 
 int g_screenPointer = 0;
 
@@ -266,10 +301,10 @@ Qt::CursorShape shapeFor(int code) {
 
 namespace Services {
 MessageBoxService &messageBox() {
-    return *g_messageBox;
+    return g_unattended ? g_unattendedMessageBox : *g_messageBox;
 }
 FileDialogService &fileDialog() {
-    return *g_fileDialog;
+    return g_unattended ? g_unattendedFileDialog : *g_fileDialog;
 }
 ClipboardService &clipboard() {
     return *g_clipboard;
@@ -278,7 +313,7 @@ ProcessService &process() {
     return *g_process;
 }
 ColorDialogService &colorDialog() {
-    return *g_colorDialog;
+    return g_unattended ? g_unattendedColorDialog : *g_colorDialog;
 }
 ScreenCopyService &screenCopy() {
     return *g_screenCopy;
@@ -322,6 +357,23 @@ void reset() {
     g_screenCopy = &g_qtScreenCopy;
     g_serialPorts = &g_qtSerialPorts;
     g_launcher = nullptr;
+    g_unattended = false;
+}
+void setUnattended(bool unattended) {
+    g_unattended = unattended;
+    if (!unattended)
+        return;
+    // Each one runs an event loop of its own inside the code that opened it, and a hidden dialog or
+    // menu ends its loop. Hiding, not rejecting: a dialog's own reject may ask again.
+    QList<QPointer<QWidget>> open;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && (window->isModal() || window->windowType() == Qt::Popup))
+            open.append(window);
+    }
+    for (const QPointer<QWidget> &window : open) {
+        if (window)
+            window->hide();
+    }
 }
 } // namespace Services
 

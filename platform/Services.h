@@ -151,6 +151,11 @@ void setScreenCopy(ScreenCopyService *service);
 void setSerialPorts(SerialPortService *service);
 void setLauncher(LauncherService *service);
 void reset();
+// For when nobody is left to answer (the automation's bus went away). Turned on, it hides the open
+// boxes, dialogs and popup menus, which ends their event loops with no answer (their Cancel), and from
+// then on answers every box and dialog so at once without showing, whichever service is in place.
+// Turned off (or reset()), boxes and dialogs show again.
+void setUnattended(bool unattended);
 } // namespace Services
 
 // The screen-wide mouse pointer with the classic pointer codes (0 default, 11 hourglass, ...).

@@ -1,14 +1,21 @@
 #include "app/AutomationLifetime.h"
 #include "app/CalWizBus.h"
 #include "app/Startup.h"
+#include "robot/clsCalWiz.h"
 #include "robot/frmCalWiz.h"
 #include "tests/support/AppFixture.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusServer>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -403,6 +410,86 @@ TEST_F(CalWizOnBus, AnUnknownMethodOrASecondArgumentIsRefusedByTheBus) {
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(frmCalWiz::Loaded(), nullptr);
     EXPECT_TRUE(callers.isEmpty());
+}
+
+// --- The end with the bus ----------------------------------------------------------------------------------
+
+// The server on a bus daemon of the test's own, which the test ends while the wizard's close question
+// is open in its own event loop, with the real message box: the box must close unanswered, the serving
+// must end and the wizard unload without asking again, also when its unloading meets an error.
+class CalWizBusLost : public AppFixture {};
+
+TEST_F(CalWizBusLost, TheOpenCloseQuestionClosesAndTheServingEnds) {
+    const QString daemonProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemonProgram.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
+    QProcess daemon;
+    daemon.start(daemonProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                 QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(daemon.waitForStarted(10000)) << daemon.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10000));
+    const QString address = QString::fromLatin1(daemon.readLine()).trimmed();
+
+    startServices();
+    g_oIpr = g_oEngine->Workspaces()
+                 ->Item(Variant(qint32(0)))
+                 ->AddController(QStringLiteral("ipr"), QStringLiteral("ozarProv.Torvane.Vexa"), QString(),
+                                 QStringLiteral("OCREnabled=True, QREnabled=True"));
+    const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+    std::optional<AutomationLifetime::Verdict> verdict;
+    QStringList boxesSeen;
+    QElapsedTimer sinceBusEnd;
+    bool stuck = false;
+    {
+        CalWizServer server(QDBusConnection::connectToBus(address, QStringLiteral("calwiz-lost-bus")));
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        clsCalWiz().Show();
+        QPointer<frmCalWiz> wizard = frmCalWiz::Loaded();
+        ASSERT_NE(wizard, nullptr);
+        // The first step of the wizard's unloading fails: its error must not show either.
+        world->injectFault(
+            {QStringLiteral("Remove"), QString(), 0x46, QStringLiteral("the file is busy"), false});
+        Services::setMessageBox(nullptr);
+
+        // Once the question is open the bus goes; a box still open long after that is closed here, so
+        // that the test ends.
+        QTimer watch;
+        QPointer<QWidget> lastBox;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (box != lastBox) {
+                lastBox = box;
+                boxesSeen.append(box->text());
+            }
+            if (!sinceBusEnd.isValid()) {
+                daemon.kill();
+                sinceBusEnd.start();
+            } else if (sinceBusEnd.elapsed() > 10000) {
+                stuck = true;
+                box->hide();
+            }
+        });
+        watch.start(20);
+        QTimer::singleShot(0, wizard, [&] { QTest::keyClick(wizard, Qt::Key_Escape); });
+        verdict = server.run();
+        EXPECT_EQ(wizard, nullptr) << "the wizard, its preview with it, is still there";
+    }
+    daemon.waitForFinished(10000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("calwiz-lost-bus"));
+    Services::setUnattended(false);
+    Services::setMessageBox(&boxes);
+    QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+
+    EXPECT_EQ(verdict, AutomationLifetime::Verdict::EndBusLost);
+    EXPECT_FALSE(stuck) << "a box stayed open after the bus went";
+    EXPECT_EQ(boxesSeen, QStringList{QStringLiteral(
+                             "The calibration is not finished. Do you want to close the wizard?")});
+    EXPECT_EQ(frmCalWiz::Loaded(), nullptr);
+    // The unloading went on past the step that failed.
+    EXPECT_EQ(g_oIpr->Variables()->Count(), 0);
 }
 
 } // namespace

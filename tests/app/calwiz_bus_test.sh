@@ -2,7 +2,8 @@
 # The automation start on a private session bus, as a client meets it: the program registers itself,
 # a client's call starts it, a failing load answers the error and the program ends with its caller gone,
 # the next call opens the calibration wizard, Hide and Show answer, the bus refuses an unknown method, a
-# second instance ends, and the program ends with its bus.
+# second instance ends, and the program ends with its bus; on a bus of its own, the program also ends
+# with the bus while the wizard's close question is open and nobody answers it.
 #
 # Usage: calwiz_bus_test.sh <program> <work folder>
 # Needs XDG_DATA_HOME (where the service file goes) and GRAYLOOM_SIM_JOURNAL (the engine's call journal).
@@ -79,6 +80,50 @@ if [ "${1-}" = "--on-bus" ]; then
     exit 0
 fi
 
+if [ "${1-}" = "--question" ]; then
+    work=$3
+    # The call starts the program on the X server and shows the wizard; Esc on the wizard asks whether
+    # to close it, in a box of the program's: its second window.
+    echo '{}' >"$GRAYLOOM_SIM"
+    out=$(call Show) || fail "Show: $out"
+    pid=$(owner_pid)
+    [ -n "$pid" ] || fail "no process owns org.grayloom.Grayloom"
+    echo "$pid" >>"$work/pids"
+    wizard=$(timeout 30 xdotool search --sync --onlyvisible --class '^Grayloom$' | head -n 1)
+    [ -n "$wizard" ] || fail "the wizard did not show"
+    xdotool windowfocus --sync "$wizard" key Escape || fail "no Esc for the wizard"
+    tries=0
+    while [ "$(xdotool search --onlyvisible --class '^Grayloom$' | wc -l)" -lt 2 ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 300 ] || fail "Esc opened no question box"
+        sleep 0.1
+    done
+    # Left open: the bus goes now.
+    alive "$pid" || fail "the program ended before its bus did"
+    exit 0
+fi
+
+# Waits for each program recorded in the pids file to end; one that outlives its bus keeps the inherited
+# output open and holds up whoever reads it, so it is ended here. True when all ended by themselves.
+ended_with_bus() {
+    [ -s "$work/pids" ] || return 0
+    outlived=0
+    for pid in $(cat "$work/pids"); do
+        tries=0
+        while alive "$pid" && [ "$tries" -lt 300 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        if alive "$pid"; then
+            kill -9 "$pid"
+            echo "FAIL: the program ($pid) outlived its bus"
+            outlived=1
+        fi
+    done
+    rm -f "$work/pids"
+    return "$outlived"
+}
+
 program=$1
 work=$2
 rm -rf "$work"
@@ -96,21 +141,29 @@ echo '{"failures": [{"member": "AddFile", "name": "Img", "number": -2147217911,
 
 dbus-run-session -- sh "$0" --on-bus "$bin/Grayloom" "$work"
 status=$?
+# The bus has gone: the program must have ended with it.
+ended_with_bus || status=1
 
-# The bus has gone: the program must have ended with it. One that outlives it keeps the inherited
-# output open and holds up whoever reads it, so it is ended here.
-if [ -s "$work/pids" ]; then
-    for pid in $(cat "$work/pids"); do
-        tries=0
-        while alive "$pid" && [ "$tries" -lt 300 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        if alive "$pid"; then
-            kill -9 "$pid"
-            echo "FAIL: the program ($pid) outlived its bus"
-            status=1
-        fi
-    done
+# The close question needs a window that takes keys: an X server of the test's own, on the display
+# number it picks, and the program started on it by the bus.
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "SKIP: the bus's end with the close question open needs Xvfb and xdotool (scripts/setup.sh)"
+    exit "$status"
 fi
+Xvfb -displayfd 9 -nolisten tcp -screen 0 1024x768x24 9>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+tries=0
+while [ ! -s "$work/display" ] && alive "$xvfb" && [ "$tries" -lt 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+if [ -s "$work/display" ]; then
+    DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
+        dbus-run-session -- sh "$0" --question "$bin/Grayloom" "$work" || status=1
+    ended_with_bus || status=1
+else
+    echo "SKIP: the bus's end with the close question open: Xvfb did not start: $(cat "$work/xvfb.log")"
+fi
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
 exit "$status"
