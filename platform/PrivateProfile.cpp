@@ -2,32 +2,20 @@
 
 #include "platform/WholeFile.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace PrivateProfile {
 namespace {
 
 // The file's lines; none for a missing file. readable turns false for a file that exists but cannot be
-// read whole.
+// read whole, or is no regular file.
 QStringList readLines(const QString &path, bool *readable = nullptr) {
-    QFile file(path);
+    const WholeFile::ReadResult file = WholeFile::read(path);
     if (readable)
-        *readable = true;
-    if (!file.exists())
+        *readable = file.status != WholeFile::ReadStatus::Failed;
+    if (file.status != WholeFile::ReadStatus::Read)
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (readable)
-            *readable = false;
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (readable)
-            *readable = false;
-        return {};
-    }
-    QString content = QString::fromUtf8(bytes);
+    QString content = QString::fromUtf8(file.bytes);
     if (content.startsWith(QChar(0xFEFF)))
         content.remove(0, 1);
     QStringList lines = content.split(QLatin1Char('\n'));

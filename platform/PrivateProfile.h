@@ -4,7 +4,8 @@
 
 // Settings files in the private-profile form: "[section]" headers and "key=value" lines, UTF-8.
 // Section and key names match without regard to case; blanks around a value and one pair of quotes
-// are stripped.
+// are stripped. A path that holds no regular file (a named pipe, a device) counts as a file that cannot
+// be read.
 namespace PrivateProfile {
 
 struct ReadResult {

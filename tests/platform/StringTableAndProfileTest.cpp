@@ -1,8 +1,11 @@
 #include "platform/PrivateProfile.h"
 #include "platform/StringTableLibrary.h"
+#include "tests/support/NotAFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,51 @@ TEST(StringTableLibrary, AMissingFileLeavesItClosed) {
 QString read(const QString &path, const QString &section, const QString &key,
              const QString &def = QStringLiteral("D")) {
     return PrivateProfile::getString(section, key, def, 255, path).text;
+}
+
+// A path that holds no regular file reads as a file that cannot be read, at once: a named pipe would
+// hold up the start until some writer came, and /dev/zero would be read until memory ran out.
+TEST(OwnTextFiles, ThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+    const struct {
+        const char *reader;
+        std::function<bool(const QString &)> refused; // as it refuses a file it cannot read
+    } readers[] = {
+        {"settings read (the default)",
+         [](const QString &path) {
+             return read(path, QStringLiteral("Connect"), QStringLiteral("Local")) == QStringLiteral("D");
+         }},
+        {"settings write (false, nothing written)",
+         [](const QString &path) {
+             return !PrivateProfile::writeString(QStringLiteral("Connect"), QStringLiteral("Local"),
+                                                 QStringLiteral("False"), path);
+         }},
+        {"string tables (not loaded)",
+         [](const QString &path) {
+             StringTableLibrary lib;
+             return !lib.load(path) && !lib.isOpen();
+         }},
+    };
+    for (const auto &r : readers) {
+        for (const NotAFileKind kind : kNotAFileKinds) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("own.txt"));
+            const NotAFile file(kind, path);
+            const std::string what = r.reader + std::string(" on ") + file.what();
+            ASSERT_TRUE(file.made()) << what;
+            EXPECT_TRUE(finishesWithin(what, [&] { return r.refused(path); })) << what;
+            EXPECT_FALSE(file.blocked()) << what;
+            EXPECT_TRUE(file.stillThere()) << what;
+        }
+    }
+}
+
+// A link to a regular file is read as the file.
+TEST(PrivateProfile, ReadsThroughALink) {
+    QTemporaryDir dir;
+    const QString target = write(dir, QStringLiteral("a.ini"), "[Connect]\nLocal=False\n");
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_EQ(read(link, QStringLiteral("Connect"), QStringLiteral("Local")), QStringLiteral("False"));
 }
 
 TEST(PrivateProfile, ReadsWithoutRegardToCaseAndStripsBlanksAndQuotes) {
