@@ -3,9 +3,9 @@
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "platform/AppPaths.h"
+#include "platform/WholeFile.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -63,9 +63,9 @@ void frmAbout::Load() {
         g_oIpr->Variables()->Remove(Variant(version->Index()));
     });
     PassOver([this] {
-        QFile file(AppFile(QStringLiteral("Copyright.txt")));
-        if (file.open(QIODevice::ReadOnly))
-            txtCopyright->setPlainText(DecodeText(file.readAll()));
+        const WholeFile::ReadResult file = WholeFile::read(AppFile(QStringLiteral("Copyright.txt")));
+        if (file.status == WholeFile::ReadStatus::Read)
+            txtCopyright->setPlainText(DecodeText(file.bytes));
     });
 }
 

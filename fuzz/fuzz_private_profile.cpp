@@ -1,5 +1,6 @@
 // The settings file: read every value, write each back, read again. The second read equals the first,
-// and a value written is the value read next.
+// a value written is the value read next, and each write leaves every byte of the file but those of one
+// line as it was.
 
 #include "FuzzSupport.h"
 
@@ -40,6 +41,29 @@ QString read(const QString &section, const QString &key, const QString &path) {
     return r.text;
 }
 
+// A write changes one line or adds lines: what it leaves of the old bytes, the longest common start
+// and end, misses no more than part of one line (the key's line, or none when lines were added).
+void checkOnlyOneLineChanged(const QByteArray &before, const QByteArray &after, const QString &what) {
+    const qsizetype most = qMin(before.size(), after.size());
+    qsizetype start = 0;
+    while (start < most && before[start] == after[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < most - start && before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    const QByteArray lost = before.mid(start, before.size() - start - end);
+    FUZZ_CHECK(!lost.contains('\n'),
+               what + QStringLiteral(": lost \"") + QString::fromLatin1(lost.toHex()) + QLatin1Char('"'));
+}
+
+// The write of one key, checked against the bytes before it.
+void write(const QString &section, const QString &key, const QString &value, const QString &path) {
+    const QByteArray before = fuzz::readFile(path);
+    const QString what = section + QLatin1Char('/') + key;
+    FUZZ_CHECK(PrivateProfile::writeString(section, key, value, path), what);
+    checkOnlyOneLineChanged(before, fuzz::readFile(path), what);
+}
+
 // A read that cut a character in two cannot be written back to a UTF-8 file as it was.
 bool writable(const QString &value) {
     return value.isEmpty() || !value.back().isHighSurrogate();
@@ -67,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (const QString &key : keys) {
             const QString &value = first[i++];
             if (value != kMissing && writable(value))
-                FUZZ_CHECK(PrivateProfile::writeString(section, key, value, path),
-                           section + QLatin1Char('/') + key);
+                write(section, key, value, path);
         }
     }
     i = 0;
@@ -90,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         ++k;
     const QString &key = keys[k];
     const QString value = QStringLiteral(" \"changed\" ");
-    FUZZ_CHECK(PrivateProfile::writeString(section, key, value, path), QString());
+    write(section, key, value, path);
     i = 0;
     for (const QString &s : sections) {
         for (const QString &kk : keys) {

@@ -2,42 +2,59 @@
 
 #include "platform/WholeFile.h"
 
-#include <QFile>
+#include <QList>
 #include <QStringList>
 
 namespace PrivateProfile {
 namespace {
 
+// One line of the file: its bytes as they are, so that a line the program does not write goes back
+// unchanged (even one that is no UTF-8), and its text, decoded only to match names and read values.
+struct Line {
+    QByteArray bytes; // with its line end
+    QString text;     // without the line end, and on the first line without the byte-order mark
+};
+
+// The line end a line's bytes finish with: "\r\n", "\n", a last "\r" or none.
+qsizetype endLength(const QByteArray &bytes) {
+    if (bytes.endsWith("\r\n"))
+        return 2;
+    return bytes.endsWith('\n') || bytes.endsWith('\r') ? 1 : 0;
+}
+
 // The file's lines; none for a missing file. readable turns false for a file that exists but cannot be
-// read whole.
-QStringList readLines(const QString &path, bool *readable = nullptr) {
-    QFile file(path);
+// read whole, or is no regular file.
+QList<Line> readLines(const QString &path, bool *readable = nullptr) {
+    const WholeFile::ReadResult file = WholeFile::read(path);
     if (readable)
-        *readable = true;
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (readable)
-            *readable = false;
-        return {};
+        *readable = file.status != WholeFile::ReadStatus::Failed;
+    QList<Line> lines;
+    for (qsizetype start = 0; start < file.bytes.size();) {
+        const qsizetype newline = file.bytes.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? file.bytes.size() : newline + 1;
+        Line line{file.bytes.mid(start, end - start), QString()};
+        line.text = QString::fromUtf8(QByteArrayView(line.bytes).chopped(endLength(line.bytes)));
+        if (start == 0 && line.text.startsWith(QChar(0xFEFF)))
+            line.text.remove(0, 1);
+        lines.append(std::move(line));
+        start = end;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (readable)
-            *readable = false;
-        return {};
-    }
-    QString content = QString::fromUtf8(bytes);
-    if (content.startsWith(QChar(0xFEFF)))
-        content.remove(0, 1);
-    QStringList lines = content.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     return lines;
+}
+
+// Adds lines after the given one (-1: at the start), ending as that one ends; a last line without a
+// line end gets one first.
+void insertLines(QList<Line> &lines, qsizetype after, const QStringList &texts) {
+    QByteArray end("\n");
+    if (after >= 0) {
+        QByteArray &before = lines[after].bytes;
+        if (before.endsWith("\r\n"))
+            end = "\r\n";
+        else if (!before.endsWith('\n'))
+            before += '\n';
+    }
+    for (const QString &text : texts)
+        lines.insert(++after, Line{text.toUtf8() + end, text});
 }
 
 // The section name of a header line, or none.
@@ -90,8 +107,9 @@ ReadResult getString(const QString &section, const QString &key, const QString &
     const qsizetype room = qMax(0, bufferSize - 1);
     QString found = defaultText;
     bool inSection = false;
-    const QStringList lines = readLines(path);
-    for (const QString &line : lines) {
+    const QList<Line> lines = readLines(path);
+    for (const Line &entry : lines) {
+        const QString &line = entry.text;
         QString name;
         if (sectionOf(line, &name)) {
             inSection = sameName(name, section);
@@ -110,7 +128,7 @@ ReadResult getString(const QString &section, const QString &key, const QString &
 
 bool writeString(const QString &section, const QString &key, const QString &value, const QString &path) {
     bool readable = true;
-    QStringList lines = readLines(path, &readable);
+    QList<Line> lines = readLines(path, &readable);
     // Writing back what could not be read would replace every other key with this one.
     if (!readable)
         return false;
@@ -119,8 +137,9 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     qsizetype lastInSection = -1;
     bool replaced = false;
     for (qsizetype i = 0; i < lines.size() && !replaced; ++i) {
+        const QString &line = lines[i].text;
         QString name;
-        if (sectionOf(lines[i], &name)) {
+        if (sectionOf(line, &name)) {
             if (sectionStart >= 0)
                 break; // the section ended without the key
             if (sameName(name, section)) {
@@ -131,23 +150,26 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         }
         if (sectionStart < 0)
             continue;
-        if (!lines[i].trimmed().isEmpty())
+        if (!line.trimmed().isEmpty())
             lastInSection = i;
         QString k;
-        if (keyOf(lines[i], &k, nullptr) && sameName(k, key)) {
-            lines[i] = entry;
+        if (keyOf(line, &k, nullptr) && sameName(k, key)) {
+            // The line keeps its own line end.
+            QByteArray &bytes = lines[i].bytes;
+            lines[i] = Line{entry.toUtf8() + bytes.right(endLength(bytes)), entry};
             replaced = true;
         }
     }
     if (!replaced) {
-        if (sectionStart >= 0) {
-            lines.insert(lastInSection + 1, entry);
-        } else {
-            lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-            lines.append(entry);
-        }
+        if (sectionStart >= 0)
+            insertLines(lines, lastInSection, {entry});
+        else
+            insertLines(lines, lines.size() - 1, {QLatin1Char('[') + section + QLatin1Char(']'), entry});
     }
-    return WholeFile::write(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), true);
+    QByteArray bytes;
+    for (const Line &line : lines)
+        bytes += line.bytes;
+    return WholeFile::write(path, bytes, true);
 }
 
 } // namespace PrivateProfile

@@ -3,8 +3,6 @@
 #include "platform/AppPaths.h"
 #include "platform/WholeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -570,8 +568,8 @@ qint32 FileRegistry::load(RegTree &tree, QString &error) {
     RegTree fresh;
     for (const RootName &root : kRoots)
         fresh[root.handle];
-    QFile in(file);
-    if (!in.exists()) {
+    const WholeFile::ReadResult in = WholeFile::read(file);
+    if (in.status == WholeFile::ReadStatus::Missing) {
         tree = std::move(fresh);
         return RegResult::Success;
     }
@@ -579,11 +577,11 @@ qint32 FileRegistry::load(RegTree &tree, QString &error) {
         error = QStringLiteral("The registry file %1 is corrupt: %2.").arg(file, fault);
         return RegResult::Corrupt;
     };
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("The registry file %1 cannot be read: %2.").arg(file, in.errorString());
+    if (in.status != WholeFile::ReadStatus::Read) {
+        error = QStringLiteral("The registry file %1 cannot be read: %2.").arg(file, in.reason);
         return RegResult::IoFailed;
     }
-    const QByteArray bytes = in.readAll();
+    const QByteArray &bytes = in.bytes;
     if (bytes.trimmed().isEmpty())
         return corrupt(QStringLiteral("it is empty"));
     QJsonParseError parseError;

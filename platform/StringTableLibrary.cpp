@@ -1,6 +1,7 @@
 #include "platform/StringTableLibrary.h"
 
-#include <QFile>
+#include "platform/WholeFile.h"
+
 #include <QSet>
 
 namespace {
@@ -39,10 +40,10 @@ quint32 blockKey(quint16 language, int blockNumber) {
 
 bool StringTableLibrary::load(const QString &path) {
     unload();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile::ReadResult file = WholeFile::read(path);
+    if (file.status != WholeFile::ReadStatus::Read)
         return false;
-    const QString content = QString::fromUtf8(file.readAll());
+    const QString content = QString::fromUtf8(file.bytes);
     quint16 language = 0; // none until a header is read
     const QStringList lines = content.split(QLatin1Char('\n'));
     for (QString line : lines) {

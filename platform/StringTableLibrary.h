@@ -11,7 +11,8 @@
 // block id / 16 + 1 holding entry id mod 16, so lookups follow the resource layout.
 class StringTableLibrary {
 public:
-    // Reads the file; false when it cannot be opened. Lines that are not understood are skipped.
+    // Reads the file; false when it cannot be read or is no regular file. Lines that are not understood are
+    // skipped.
     bool load(const QString &path);
     void unload();
     bool isOpen() const { return m_open; }

@@ -2,10 +2,9 @@
 
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
+#include "platform/WholeFile.h"
 #include "tools/CameraPropertyRows.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 QString CameraSettingProgramText(const QByteArray &bytes) {
@@ -34,16 +33,12 @@ QString CameraSettingProgramText(const QByteArray &bytes) {
 }
 
 QString ReadCameraSettingProgram() {
-    const QString path = AppFile(QString::fromLatin1(kCameraSettingProgram));
-    if (!QFileInfo::exists(path))
+    const WholeFile::ReadResult file = WholeFile::read(AppFile(QString::fromLatin1(kCameraSettingProgram)));
+    if (file.status == WholeFile::ReadStatus::Missing)
         throw AutomationError(ErrNo::FileNotFound);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.status != WholeFile::ReadStatus::Read)
         throw AutomationError(ErrNo::PathFileAccess);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AutomationError(ErrNo::PathFileAccess);
-    return CameraSettingProgramText(bytes);
+    return CameraSettingProgramText(file.bytes);
 }
 
 qint32 CameraFrameRateValue(const QString &text) {

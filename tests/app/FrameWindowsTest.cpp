@@ -3,6 +3,7 @@
 #include "app/frmMDI.h"
 #include "app/frmMsgEvent.h"
 #include "tests/support/FrameFixture.h"
+#include "tests/support/NotAFile.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -76,6 +77,18 @@ TEST_F(FrameWindows, TheVersionWindowOpensWhateverFails) {
     EXPECT_EQ(about.lblProvVersion->text(), ResStr(Variant(qint32(6007)))); // the design text as localised
     EXPECT_EQ(about.txtCopyright->toPlainText(), QString());                // no Copyright.txt beside it
     EXPECT_EQ(g_oIpr->Variables()->Count(), 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// A Copyright.txt that is no regular file is passed over as a missing one, without waiting on it.
+TEST_F(FrameWindows, TheVersionWindowPassesOverACopyrightThatIsNoRegularFile) {
+    loadFrame();
+    const NotAFile pipe(NotAFileKind::Pipe, file(QStringLiteral("Copyright.txt")));
+    ASSERT_TRUE(pipe.made());
+    frmAbout about;
+    about.Load();
+    EXPECT_EQ(about.txtCopyright->toPlainText(), QString());
+    EXPECT_FALSE(pipe.blocked());
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

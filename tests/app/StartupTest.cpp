@@ -2,6 +2,7 @@
 #include "app/ProgramIcon.h"
 #include "app/frmMDI.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/NotAFile.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -91,6 +92,27 @@ TEST_F(Start, ABadScenarioStopsStartUpWithTheErrorBox) {
     EXPECT_EQ(boxes.shown[0].title, QString()); // no title before the frame has loaded
     EXPECT_EQ(g_oEngine, nullptr);
     EXPECT_TRUE(Forms::Loaded().isEmpty()); // the splash went too
+}
+
+// The settings, the string tables and the registry store as named pipes: the start goes on as without
+// readable files instead of waiting for a writer, and the exit leaves the pipes as they were.
+TEST_F(Start, OwnFilesThatAreNoRegularFilesDoNotHoldUpTheStart) {
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("LangRes.txt"))));
+    const NotAFile settings(NotAFileKind::Pipe, file(QStringLiteral("Grayloom.ini")));
+    const NotAFile texts(NotAFileKind::Pipe, file(QStringLiteral("LangRes.txt")));
+    const NotAFile registry(NotAFileKind::Pipe, file(QStringLiteral("Registry.json")));
+    for (const NotAFile *pipe : {&settings, &texts, &registry})
+        ASSERT_TRUE(pipe->made()) << pipe->what();
+    Main({QStringLiteral("/Local")});
+    frmMDI *frame = MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(g_Settings.ZT8IPAddress, QStringLiteral("192.168.0.1"));
+    EXPECT_FALSE(SaveSettings(SettingsFilePath())) << "the settings pipe is not written to";
+    for (const NotAFile *pipe : {&settings, &texts, &registry}) {
+        EXPECT_FALSE(pipe->blocked()) << pipe->what();
+        EXPECT_TRUE(pipe->stillThere()) << pipe->what();
+    }
 }
 
 TEST_F(Start, TheAutomationStartAddsOnlyTheLocalProviderAndShowsNoWindow) {

@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 
 #include "platform/ozar/sim/SimEngine.h"
+#include "tests/support/NotAFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -278,6 +279,36 @@ TEST_F(FileRegistryTest, ABadFileIsCorruptAndKeepsItsBytes) {
         EXPECT_EQ(disposition, 0u);
         EXPECT_EQ(reg.setValue(HKEY_CLASSES_ROOT, "v", RegType::Sz, "x"), 1015) << c.what;
         EXPECT_EQ(read(), c.bytes) << c.what;
+    }
+}
+
+// A path that holds no regular file answers 1016 at once, saying why, and is never replaced.
+TEST_F(FileRegistryTest, AFileThatIsNoRegularFileCannotBeRead) {
+    for (const NotAFileKind kind : kNotAFileKinds) {
+        const NotAFile special(kind, file());
+        const std::string what = special.what();
+        ASSERT_TRUE(special.made()) << what;
+        FileRegistry reg(file());
+        EXPECT_EQ(finishesWithin(
+                      what, [&] { return reg.openKey(HKEY_CLASSES_ROOT, "K", RegAccess::Read, nullptr); }),
+                  1016)
+            << what;
+        EXPECT_EQ(reg.lastErrorDescription().toStdString(),
+                  QStringLiteral("The registry file %1 cannot be read: Not a regular file.")
+                      .arg(file())
+                      .toStdString())
+            << what;
+        EXPECT_EQ(finishesWithin(what,
+                                 [&] {
+                                     quint32 disposition = 0;
+                                     return reg.createKey(HKEY_CLASSES_ROOT, "New", 0, RegAccess::AllAccess,
+                                                          nullptr, &disposition);
+                                 }),
+                  1016)
+            << what;
+        EXPECT_FALSE(special.blocked()) << what;
+        EXPECT_TRUE(special.stillThere()) << what;
+        QFile::remove(file());
     }
 }
 

@@ -1,8 +1,12 @@
 #include "platform/PrivateProfile.h"
 #include "platform/StringTableLibrary.h"
+#include "tests/support/NotAFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,56 @@ TEST(StringTableLibrary, AMissingFileLeavesItClosed) {
 QString read(const QString &path, const QString &section, const QString &key,
              const QString &def = QStringLiteral("D")) {
     return PrivateProfile::getString(section, key, def, 255, path).text;
+}
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A path that holds no regular file reads as a file that cannot be read, at once: a named pipe would
+// hold up the start until some writer came, and /dev/zero would be read until memory ran out.
+TEST(OwnTextFiles, ThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+    const struct {
+        const char *reader;
+        std::function<bool(const QString &)> refused; // as it refuses a file it cannot read
+    } readers[] = {
+        {"settings read (the default)",
+         [](const QString &path) {
+             return read(path, QStringLiteral("Connect"), QStringLiteral("Local")) == QStringLiteral("D");
+         }},
+        {"settings write (false, nothing written)",
+         [](const QString &path) {
+             return !PrivateProfile::writeString(QStringLiteral("Connect"), QStringLiteral("Local"),
+                                                 QStringLiteral("False"), path);
+         }},
+        {"string tables (not loaded)",
+         [](const QString &path) {
+             StringTableLibrary lib;
+             return !lib.load(path) && !lib.isOpen();
+         }},
+    };
+    for (const auto &r : readers) {
+        for (const NotAFileKind kind : kNotAFileKinds) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("own.txt"));
+            const NotAFile file(kind, path);
+            const std::string what = r.reader + std::string(" on ") + file.what();
+            ASSERT_TRUE(file.made()) << what;
+            EXPECT_TRUE(finishesWithin(what, [&] { return r.refused(path); })) << what;
+            EXPECT_FALSE(file.blocked()) << what;
+            EXPECT_TRUE(file.stillThere()) << what;
+        }
+    }
+}
+
+// A link to a regular file is read as the file.
+TEST(PrivateProfile, ReadsThroughALink) {
+    QTemporaryDir dir;
+    const QString target = write(dir, QStringLiteral("a.ini"), "[Connect]\nLocal=False\n");
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_EQ(read(link, QStringLiteral("Connect"), QStringLiteral("Local")), QStringLiteral("False"));
 }
 
 TEST(PrivateProfile, ReadsWithoutRegardToCaseAndStripsBlanksAndQuotes) {
@@ -131,6 +185,97 @@ TEST(PrivateProfile, AValueWrittenReadsBackUnchanged) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(f.readAll()),
                   QStringLiteral("[S]\n") + QString::fromUtf8(c.line) + QLatin1Char('\n'));
+    }
+}
+
+// Only the key written changes: every other line goes back byte for byte, one that is no UTF-8 too, with
+// its own line end and the file's byte-order mark; a new line ends as the line before it.
+TEST(PrivateProfile, AWriteKeepsEveryOtherByte) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    const QByteArray latin1 = "Note=M\xFCller"; // Latin-1, not UTF-8
+    const struct {
+        const char *what;
+        QByteArray before;
+        const char *section;
+        const char *key;
+        QByteArray after;
+    } cases[] = {
+        {"replaced in place",
+         "\xEF\xBB\xBF; own\r\n[Other]\r\n" + latin1 + "\r\n[Connect]\r\nLocal=True\r\nOther=1\r\n",
+         "connect", "local",
+         "\xEF\xBB\xBF; own\r\n[Other]\r\n" + latin1 + "\r\n[Connect]\r\nlocal=V\r\nOther=1\r\n"},
+        {"added to its section", "[Connect]\r\nLocal=True\r\n\r\n[Other]\n" + latin1 + "\n", "Connect",
+         "Database", "[Connect]\r\nLocal=True\r\nDatabase=V\r\n\r\n[Other]\n" + latin1 + "\n"},
+        {"section added after a last line without its end", "[Other]\n" + latin1, "Draw", "Thick",
+         "[Other]\n" + latin1 + "\n[Draw]\nThick=V\n"},
+        {"a last line without its end replaced", "[Other]\n" + latin1 + "\n[Draw]\nThick=1", "Draw", "Thick",
+         "[Other]\n" + latin1 + "\n[Draw]\nThick=V"},
+        {"a last line that ends in a lone carriage return", latin1 + "\r", "Draw", "Thick",
+         latin1 + "\r\n[Draw]\nThick=V\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        write(dir, QStringLiteral("a.ini"), c.before);
+        ASSERT_TRUE(PrivateProfile::writeString(QLatin1String(c.section), QLatin1String(c.key),
+                                                QStringLiteral("V"), path));
+        EXPECT_EQ(bytesOf(path), c.after);
+        EXPECT_EQ(read(path, QLatin1String(c.section), QLatin1String(c.key)), QStringLiteral("V"));
+    }
+}
+
+// Bytes drawn at random, lines of any bytes and of any ends, around the section the program writes.
+QByteArray randomBytes(std::mt19937 &random, int size) {
+    static const QByteArray kMarks("\n\r[]=;\"' \t");
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray out;
+    for (int i = 0; i < size; ++i) {
+        const int b = byte(random);
+        out += b < 64 ? kMarks[b % kMarks.size()] : char(b);
+    }
+    return out;
+}
+
+TEST(PrivateProfile, RandomBytesAroundTheWrittenKeyComeBackUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray before = randomBytes(random, 400);
+        const QByteArray after = randomBytes(random, 400);
+        write(dir, QStringLiteral("a.ini"), before + "\n[Connect]\nLocal=True\n" + after);
+        ASSERT_TRUE(PrivateProfile::writeString(QStringLiteral("Connect"), QStringLiteral("Local"),
+                                                QStringLiteral("False"), path));
+        ASSERT_EQ(bytesOf(path), before + "\n[Connect]\nLocal=False\n" + after);
+    }
+}
+
+// A file of nothing but random bytes reads without harm, and a key written to it adds its section after
+// every byte of it.
+TEST(PrivateProfile, AFileOfRandomBytesKeepsThemWhenAKeyIsWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray old = randomBytes(random, 2000);
+        write(dir, QStringLiteral("a.ini"), old);
+        const auto r = PrivateProfile::getString(QStringLiteral("Connect"), QStringLiteral("Local"),
+                                                 QStringLiteral("D"), 255, path);
+        EXPECT_LE(r.count, 254);
+        ASSERT_TRUE(PrivateProfile::writeString(QStringLiteral("Grayloom Test"), QStringLiteral("Key"),
+                                                QStringLiteral("Value"), path));
+        const QByteArray now = bytesOf(path);
+        ASSERT_TRUE(now.startsWith(old));
+        const QByteArray added = now.mid(old.size());
+        EXPECT_TRUE(added.endsWith("[Grayloom Test]\nKey=Value\n") ||
+                    added.endsWith("[Grayloom Test]\r\nKey=Value\r\n"))
+            << added.toStdString();
+        EXPECT_LE(added.size(), QByteArray("\n[Grayloom Test]\r\nKey=Value\r\n").size());
+        EXPECT_EQ(read(path, QStringLiteral("Grayloom Test"), QStringLiteral("Key")),
+                  QStringLiteral("Value"));
     }
 }
 

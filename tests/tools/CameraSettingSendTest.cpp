@@ -4,6 +4,7 @@
 #include "platform/ozar/sim/SimWorld.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FrameFixture.h"
+#include "tests/support/NotAFile.h"
 #include "tools/CameraSettingTransfer.h"
 #include "tools/frmCameraSettingZT8.h"
 
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -44,6 +48,23 @@ TEST(CameraSettingProgram, LinesEndWithCrLf) {
 TEST(CameraSettingProgram, Utf8WithLatin1AsTheFallback) {
     EXPECT_EQ(CameraSettingProgramText("x = \"caf\xc3\xa9\""), QStringLiteral("x = \"caf\u00e9\"\r\n"));
     EXPECT_EQ(CameraSettingProgramText("x = \"caf\xe9\""), QStringLiteral("x = \"caf\u00e9\"\r\n"));
+}
+
+// A program file that is no regular file is one that cannot be read, refused without waiting on it.
+TEST(CameraSettingProgram, AFileThatIsNoRegularFileIsAnAccessError) {
+    QTemporaryDir dir;
+    qputenv("GRAYLOOM_APP_DIR", dir.path().toUtf8());
+    for (const NotAFileKind kind : kNotAFileKinds) {
+        const NotAFile special(kind, dir.filePath(QString::fromLatin1(kCameraSettingProgram)));
+        const std::string what = special.what();
+        ASSERT_TRUE(special.made()) << what;
+        EXPECT_EQ(finishesWithin(what, [] { return errorOf([] { ReadCameraSettingProgram(); }); }),
+                  ErrNo::PathFileAccess)
+            << what;
+        EXPECT_FALSE(special.blocked()) << what;
+        QFile::remove(dir.filePath(QString::fromLatin1(kCameraSettingProgram)));
+    }
+    qunsetenv("GRAYLOOM_APP_DIR");
 }
 
 // The frame rate's text: a decimal number with ".", rounded half to even.
@@ -252,9 +273,11 @@ TEST_F(ZT8Send, TheFrameRateIsRoundedHalfToEven) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-// Nothing reaches the controller when the program file is missing or unreadable, or when the frame
-// rate is no number: not even the values that come before the frame rate.
+// Nothing reaches the controller when the program file is missing or unreadable, or no regular file,
+// or when the frame rate is no number: not even the values that come before the frame rate.
 TEST_F(ZT8Send, ABadFileOrValueSendsNothing) {
+    const QString programPath = file(QString::fromLatin1(kCameraSettingProgram));
+    std::optional<NotAFile> pipe;
     const struct {
         const char *what;
         std::function<void()> prepare;
@@ -273,6 +296,14 @@ TEST_F(ZT8Send, ABadFileOrValueSendsNothing) {
         {"frame rate beyond 32 bits", [this] { tool->txtCameraFrameRate->setText(QStringLiteral("1e10")); },
          "Overflow : 6"},
         {"frame rate empty", [this] { tool->txtCameraFrameRate->clear(); }, "Type mismatch : D"},
+        {"named pipe",
+         [&] {
+             tool->txtCameraFrameRate->setText(QStringLiteral("30"));
+             ASSERT_TRUE(QFile::remove(programPath));
+             pipe.emplace(NotAFileKind::Pipe, programPath);
+             ASSERT_TRUE(pipe->made());
+         },
+         "Path/File access error : 4B"},
     };
     for (const auto &c : cases) {
         c.prepare();
@@ -292,6 +323,8 @@ TEST_F(ZT8Send, ABadFileOrValueSendsNothing) {
         EXPECT_TRUE(tool->cmdSendParam->isEnabled()) << c.what;
     }
     boxes.whileShown = nullptr;
+    ASSERT_TRUE(pipe);
+    EXPECT_FALSE(pipe->blocked());
     // Still connected: a failed Send is no reason to disconnect.
     EXPECT_TRUE(tool->cmdDisconnect->isEnabled());
 }

@@ -26,6 +26,7 @@
 
 #include "platform/AutomationError.h"
 #include "platform/VariantTextConverter.h"
+#include "platform/WholeFile.h"
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/SimWorld.h"
 
@@ -310,11 +311,11 @@ Variant variantFromJson(const QJsonValue &value) {
 
 void SimWorld::loadScenario(const QString &path) {
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            bad(QString(), QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+        const WholeFile::ReadResult file = WholeFile::read(path);
+        if (file.status != WholeFile::ReadStatus::Read)
+            bad(QString(), QStringLiteral("the file cannot be read (%1)").arg(file.reason));
         QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+        const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError)
             bad(QString(), QStringLiteral("not JSON: %1 at offset %2")
                                .arg(parseError.errorString())

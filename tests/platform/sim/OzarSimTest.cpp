@@ -2,6 +2,7 @@
 #include "platform/BmpPicture.h"
 #include "platform/ozar/sim/SimEngine.h"
 #include "tests/support/BmpFiles.h"
+#include "tests/support/NotAFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -485,6 +486,31 @@ TEST_F(Scenario, ABadFileFailsTheEngineWithTheFileAndTheProblem) {
             EXPECT_TRUE(e.description().contains(QLatin1String(c.problem))) << e.description().toStdString();
         }
         qunsetenv("GRAYLOOM_SIM");
+    }
+}
+
+// A scenario path that holds no regular file fails the engine at once, saying why.
+TEST_F(Scenario, AFileThatIsNoRegularFileFailsTheEngineWithoutWaiting) {
+    for (const NotAFileKind kind : kNotAFileKinds) {
+        const QString path = dir.filePath(QStringLiteral("special.json"));
+        const NotAFile special(kind, path);
+        const std::string what = special.what();
+        ASSERT_TRUE(special.made()) << what;
+        qputenv("GRAYLOOM_SIM", path.toUtf8());
+        const QString failure = finishesWithin(what, [] {
+            try {
+                CreateOzarEngine();
+            } catch (const AutomationError &e) {
+                return e.description();
+            }
+            return QStringLiteral("the engine was made");
+        });
+        qunsetenv("GRAYLOOM_SIM");
+        EXPECT_TRUE(failure.contains(path)) << what << ": " << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QLatin1String("the file cannot be read (Not a regular file)")))
+            << what << ": " << failure.toStdString();
+        EXPECT_FALSE(special.blocked()) << what;
+        QFile::remove(path);
     }
 }
 
