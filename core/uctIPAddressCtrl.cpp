@@ -149,22 +149,19 @@ QFont uctIPAddressCtrl::HostDialogFont() {
 void uctIPAddressCtrl::SetFontBold(bool bBold) {
     QFont f = font();
     f.setBold(bBold);
-    setFont(f);
-    applyFont();
+    SetFont(f);
 }
 
 void uctIPAddressCtrl::SetFontItalic(bool bItalic) {
     QFont f = font();
     f.setItalic(bItalic);
-    setFont(f);
-    applyFont();
+    SetFont(f);
 }
 
 void uctIPAddressCtrl::SetFontName(const QString &strName) {
     QFont f = font();
     f.setFamily(strName);
-    setFont(f);
-    applyFont();
+    SetFont(f);
 }
 
 double uctIPAddressCtrl::FontSize() const {
@@ -175,12 +172,11 @@ double uctIPAddressCtrl::FontSize() const {
 }
 
 void uctIPAddressCtrl::SetFontSize(double fSize) {
-    if (std::isfinite(fSize) && fSize > 0) {
-        QFont f = font();
-        f.setPointSizeF(fSize);
-        setFont(f);
-    }
-    applyFont();
+    if (!(std::isfinite(fSize) && fSize > 0))
+        return;
+    QFont f = font();
+    f.setPointSizeF(fSize);
+    SetFont(f);
 }
 
 QFont uctIPAddressCtrl::FontToApply(const QFont &source, int dpiY) {
