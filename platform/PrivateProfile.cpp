@@ -31,14 +31,15 @@ QList<Line> readLines(const QString &path, bool *readable = nullptr) {
         *readable = file.status != WholeFile::ReadStatus::Failed;
     QList<Line> lines;
     // Lines are decoded one at a time, and a plain decoding would drop a byte-order mark that opens any
-    // of them: only the file's own mark, on its first line, is no part of the text.
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // of them: only the file's own mark, on its first line, is no part of the text. Stateless, so a
+    // character cut at a line's end reads as a replacement character instead of vanishing.
+    QStringDecoder decode(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     for (qsizetype start = 0; start < file.bytes.size();) {
         const qsizetype newline = file.bytes.indexOf('\n', start);
         const qsizetype end = newline < 0 ? file.bytes.size() : newline + 1;
         Line line{file.bytes.mid(start, end - start), QString()};
         line.text = decode(QByteArrayView(line.bytes).chopped(endLength(line.bytes)));
-        decode.resetState();
         if (start == 0 && line.text.startsWith(QChar(0xFEFF)))
             line.text.remove(0, 1);
         lines.append(std::move(line));

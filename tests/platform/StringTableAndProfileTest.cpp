@@ -226,20 +226,23 @@ TEST(PrivateProfile, AWriteKeepsEveryOtherByte) {
 }
 
 // Only the file's first bytes can be its byte-order mark: on a later line the mark belongs to the key, so
-// that key is found again once written and is not taken for the same name without it.
-TEST(PrivateProfile, AByteOrderMarkOnALaterLineIsPartOfTheKey) {
+// that key is found again once written and is not taken for the same name without it. A character cut
+// at a line's end reads as a replacement character, not as nothing.
+TEST(PrivateProfile, EachLineIsDecodedOnItsOwn) {
     QTemporaryDir dir;
-    const QString path =
-        write(dir, QStringLiteral("a.ini"), "\xEF\xBB\xBF[S]\n\xEF\xBB\xBFlocal=marked\nLocal=plain\n");
+    const QString path = write(dir, QStringLiteral("a.ini"),
+                               "\xEF\xBB\xBF[S]\nCut=ab\xC3\n\xEF\xBB\xBFlocal=marked\nLocal=plain\n");
     const QString marked = QChar(0xFEFF) + QStringLiteral("local");
     EXPECT_EQ(read(path, QStringLiteral("S"), QStringLiteral("Local")), QStringLiteral("plain"));
     EXPECT_EQ(read(path, QStringLiteral("S"), marked), QStringLiteral("marked"));
+    EXPECT_EQ(read(path, QStringLiteral("S"), QStringLiteral("Cut")), QStringLiteral("ab") + QChar(0xFFFD));
 
     ASSERT_TRUE(
         PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("Local"), QStringLiteral("V"), path));
     ASSERT_TRUE(PrivateProfile::writeString(QStringLiteral("S"), marked + QLatin1Char('2'),
                                             QStringLiteral("W"), path));
-    EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF[S]\n\xEF\xBB\xBFlocal=marked\nLocal=V\n\xEF\xBB\xBFlocal2=W\n");
+    EXPECT_EQ(bytesOf(path),
+              "\xEF\xBB\xBF[S]\nCut=ab\xC3\n\xEF\xBB\xBFlocal=marked\nLocal=V\n\xEF\xBB\xBFlocal2=W\n");
     EXPECT_EQ(read(path, QStringLiteral("S"), marked + QLatin1Char('2')), QStringLiteral("W"));
     EXPECT_EQ(read(path, QStringLiteral("S"), marked), QStringLiteral("marked"));
 }
