@@ -14,6 +14,13 @@
 namespace {
 constexpr int kWidthPx = 2400 / 15;
 constexpr int kHeightPx = 315 / 15;
+
+// The font's size in points, worked out from its pixel height at dpiY when it is sized in pixels.
+double pointsOf(const QFont &f, int dpiY) {
+    if (f.pointSizeF() > 0)
+        return f.pointSizeF();
+    return f.pixelSize() * 72.0 / std::max(1, dpiY);
+}
 } // namespace
 
 uctIPAddressCtrl::uctIPAddressCtrl(QWidget *parent) : QWidget(parent), m_addressWindow(new QFrame(this)) {
@@ -165,10 +172,7 @@ void uctIPAddressCtrl::SetFontName(const QString &strName) {
 }
 
 double uctIPAddressCtrl::FontSize() const {
-    const QFont f = font();
-    if (f.pointSizeF() > 0)
-        return f.pointSizeF();
-    return f.pixelSize() * 72.0 / std::max(1, logicalDpiY());
+    return pointsOf(font(), logicalDpiY());
 }
 
 void uctIPAddressCtrl::SetFontSize(double fSize) {
@@ -180,11 +184,8 @@ void uctIPAddressCtrl::SetFontSize(double fSize) {
 }
 
 QFont uctIPAddressCtrl::FontToApply(const QFont &source, int dpiY) {
-    double points = source.pointSizeF();
-    if (points <= 0) // a font sized in pixels
-        points = source.pixelSize() * 72.0 / std::max(1, dpiY);
     // Whole points, halves to the even neighbour; a font too small to show gets the smallest whole one.
-    const double whole = std::max(1.0, std::nearbyint(points));
+    const double whole = std::max(1.0, std::nearbyint(pointsOf(source, dpiY)));
     // Rounded as MulDiv rounds: half away from zero. Bounded, so an absurd size stays a number.
     const double pixels = std::floor(whole * std::max(1, dpiY) / 72.0 + 0.5);
     QFont applied;
