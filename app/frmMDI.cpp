@@ -942,13 +942,21 @@ void frmMDI::arrangeChildren(int how) {
     if (how == 2) {
         mdiArea->cascadeSubWindows();
     } else if (how == 3) {
-        // Minimised windows in a row along the bottom.
+        // Minimised windows in a row along the bottom; when the row is full, the next row above it.
         int x = 0;
+        int rowBottom = area.height();
+        int rowHeight = 0;
         for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
-            if (sub->isVisible() && sub->isMinimized()) {
-                sub->move(x, area.height() - sub->height());
-                x += sub->width();
+            if (!sub->isVisible() || !sub->isMinimized())
+                continue;
+            if (x > 0 && x + sub->width() > area.width()) {
+                x = 0;
+                rowBottom -= rowHeight;
+                rowHeight = 0;
             }
+            sub->move(x, rowBottom - sub->height());
+            x += sub->width();
+            rowHeight = qMax(rowHeight, sub->height());
         }
     } else if (!shown.isEmpty()) {
         const int n = int(shown.size());

@@ -641,6 +641,10 @@ void frmImage::applyLayout() {
 
 void frmImage::Form_Resize() {
     QWidget *outer = outerWindow();
+    // Minimised, the window is the area's title bar: no size is forced on it, and the layout waits for
+    // the restore, which brings back the size it had.
+    if (outer->isMinimized())
+        return;
     const QSize twips(outer->width() * kTpp, outer->height() * kTpp);
     const QSize wanted = layout.Resize(twips);
     applyLayout();

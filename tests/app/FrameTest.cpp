@@ -1,6 +1,7 @@
 #include "app/frmMDI.h"
 #include "app/frmScript.h"
 #include "app/imgToolBar.h"
+#include "imagewin/frmImage.h"
 #include "tests/propgrid/GridTestSupport.h"
 #include "tests/support/FrameFixture.h"
 
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -624,40 +626,130 @@ TEST_F(Frame, TheWindowMenuListsTheOpenChildrenAndActivatesTheChosenOne) {
     f->mnuWindow->hide();
 }
 
+// The image windows of the frame, opened as a user does, by ID box and Enter.
+QList<QMdiSubWindow *> openImageWindows(frmMDI *f, const QList<int> &ids) {
+    for (int id : ids) {
+        f->txtID->setText(QString::number(id));
+        QTest::keyClick(f->txtID, Qt::Key_Return);
+    }
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *sub : f->mdiArea->subWindowList()) {
+        if (qobject_cast<frmImage *>(sub->widget()))
+            windows.append(sub);
+    }
+    return windows;
+}
+
+// The size of an image window and the places of its controls, one text to compare whole.
+QString layoutOf(QMdiSubWindow *sub) {
+    auto *w = qobject_cast<frmImage *>(sub->widget());
+    QString text = QStringLiteral("%1x%2 %3").arg(sub->width()).arg(sub->height()).arg(w->cmdEffect->text());
+    for (const QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = child->geometry();
+        text += QStringLiteral(" | %1 %2,%3 %4x%5")
+                    .arg(child->objectName())
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height());
+    }
+    return text;
+}
+
+// Minimised, an image window is the area's small title bar, like any other child; restored, it has its
+// size, place and layout back, expanded or collapsed, and collapsing and expanding go on as in a window
+// never minimised.
+TEST_F(Frame, AnImageWindowMinimisesToATitleBarAndIsRestoredAsItWas) {
+    frmMDI *f = load(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    const QList<QMdiSubWindow *> windows = openImageWindows(f, {21, 22});
+    ASSERT_EQ(windows.size(), 2);
+    QMdiSubWindow *sub = windows[0];
+    QMdiSubWindow *twin = windows[1]; // the same steps without minimising
+    sub->move(30, 20);
+    auto effect = [](QMdiSubWindow *w) { qobject_cast<frmImage *>(w->widget())->cmdEffect->click(); };
+    const struct {
+        const char *state;
+        bool click; // cmdEffect first
+    } steps[] = {{"expanded", false}, {"collapsed", true}, {"expanded again", true}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.state);
+        if (step.click) {
+            effect(sub);
+            effect(twin);
+        }
+        const QPoint place = sub->pos();
+        ASSERT_EQ(layoutOf(sub), layoutOf(twin));
+        sub->showMinimized();
+        EXPECT_TRUE(sub->isMinimized());
+        EXPECT_EQ(sub->height(), sub->minimumSizeHint().height()); // the title bar alone
+        EXPECT_LT(sub->height(), 60);
+        sub->showNormal();
+        EXPECT_FALSE(sub->isMinimized());
+        EXPECT_EQ(sub->pos(), place);
+        // The restore is a resize back to the size the window had, laid out as any such resize.
+        qobject_cast<frmImage *>(twin->widget())->Form_Resize();
+        EXPECT_EQ(layoutOf(sub), layoutOf(twin));
+    }
+}
+
+// Arrange Icons lines up every minimised child, image windows and a fixed tool alike, side by side
+// along the bottom and wholly inside the area; a child that is not minimised stays. Cascade and tiling
+// leave minimised children as they are.
 TEST_F(Frame, ArrangeIconsLinesUpTheMinimisedChildrenAlongTheBottom) {
     frmMDI *f = load(true);
     f->resize(900, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    for (int id : {1, 2}) {
-        f->txtID->setText(QString::number(id));
-        QTest::keyClick(f->txtID, Qt::Key_Return);
-    }
+    QList<QMdiSubWindow *> minimised = openImageWindows(f, {1, 2});
+    f->mnuToolItem[2]->trigger(); // Triangulation
+    minimised.append(
+        qobject_cast<QMdiSubWindow *>(Forms::Find(QStringLiteral("frmTriangulation"))->frameWidget()));
     f->mnuViewItem[3]->trigger();
-    QList<QMdiSubWindow *> minimised;
-    for (QMdiSubWindow *sub : f->mdiArea->subWindowList()) {
-        if (sub->windowTitle().startsWith(QLatin1String("IMG_")))
-            minimised.append(sub);
-    }
-    ASSERT_EQ(minimised.size(), 2);
-    // Minimised, then dragged about by the user.
-    for (int i = 0; i < 2; ++i) {
-        minimised[i]->showMinimized();
-        minimised[i]->move(200 + 150 * i, 40 + 30 * i);
-    }
+    ASSERT_EQ(minimised.size(), 3);
+    ASSERT_TRUE(minimised[2]);
+    // All minimised first, then dragged about by the user, so that no place is left from the area's own
+    // lining up.
+    for (QMdiSubWindow *sub : minimised)
+        sub->showMinimized();
+    const int bottom = f->mdiArea->viewport()->height();
+    for (int i = 0; i < 3; ++i) // partly below the area, gaps between them
+        minimised[i]->move(200 + 250 * i, bottom - 10);
     QWidget *viewer = f->ScriptViewer()->frameWidget();
     const QRect viewerBefore = viewer->geometry();
+    QList<QSize> bars;
+    for (QMdiSubWindow *sub : minimised)
+        bars.append(sub->size());
 
     f->mnuWindowItem[3]->trigger();
-    const int bottom = f->mdiArea->viewport()->height();
+    const QRect area = f->mdiArea->viewport()->rect();
     std::sort(minimised.begin(), minimised.end(),
               [](const QMdiSubWindow *a, const QMdiSubWindow *b) { return a->x() < b->x(); });
-    EXPECT_EQ(minimised[0]->x(), 0);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(minimised[i]->isMinimized()) << i;
-        EXPECT_EQ(minimised[i]->geometry().bottom() + 1, bottom) << i;
+        EXPECT_EQ(minimised[i]->geometry().bottom(), area.bottom()) << i;
+        EXPECT_TRUE(area.contains(minimised[i]->geometry())) << i;
+        // Side by side from the left edge, none over another.
+        EXPECT_EQ(minimised[i]->x(), i == 0 ? 0 : minimised[i - 1]->geometry().right() + 1) << i;
     }
-    EXPECT_EQ(minimised[1]->x(), minimised[0]->geometry().right() + 1); // side by side, not overlapping
-    EXPECT_EQ(viewer->geometry(), viewerBefore);                        // a window not minimised stays
+    EXPECT_EQ(viewer->geometry(), viewerBefore); // a window not minimised stays
+
+    // In an area too narrow for all three, the one that does not fit starts a row above the others.
+    f->resize(f->width() - area.width() + bars[0].width() * 5 / 2, f->height());
+    f->mnuWindowItem[3]->trigger();
+    const QRect narrow = f->mdiArea->viewport()->rect();
+    EXPECT_EQ(minimised[0]->geometry().bottomLeft(), narrow.bottomLeft());
+    EXPECT_EQ(minimised[1]->geometry().bottomLeft(), minimised[0]->geometry().bottomRight() + QPoint(1, 0));
+    EXPECT_EQ(minimised[2]->geometry().bottomLeft(), minimised[0]->geometry().topLeft() - QPoint(0, 1));
+
+    for (const int button : {22, 20, 21}) { // cascade, horizontal and vertical tiling
+        SCOPED_TRACE(button);
+        f->tbrMain_ButtonClick(button);
+        for (QMdiSubWindow *sub : minimised) {
+            EXPECT_TRUE(sub->isMinimized());
+            EXPECT_TRUE(bars.contains(sub->size()));
+            EXPECT_TRUE(area.contains(sub->geometry()));
+        }
+    }
 }
 
 // The viewer's right click gives the frame's Script menu, and an item chosen there works.
