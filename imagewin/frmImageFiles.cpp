@@ -2,8 +2,8 @@
 #include "core/modMain.h"
 #include "imagewin/frmImage.h"
 #include "platform/AutomationError.h"
+#include "platform/WholeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <limits>
@@ -13,20 +13,17 @@ void frmImage::LoadImageFile(const QString &strPath) {
     g_oLogMsg->WriteLogMsg(m_strLogPrefix + QStringLiteral(".put_Value(") +
                            g_oLogMsg->Variant2Log(Variant(VariantArray::unallocated(VT_UI1))) +
                            QLatin1Char(')'));
-    const QFileInfo info(strPath);
-    if (!info.exists())
-        throw AutomationError(ErrNo::FileNotFound);
-    QFile file(strPath);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw AutomationError(ErrNo::PathFileAccess);
-    // A byte array counts its elements in 32 bits.
-    if (file.size() > std::numeric_limits<qint32>::max())
+    // A byte array counts its elements in 32 bits: a bigger file is refused before it is read.
+    if (QFileInfo(strPath).size() > std::numeric_limits<qint32>::max())
         throw AutomationError(7, QStringLiteral("Out of memory"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
+    // A named pipe or a device is refused at once as a file that cannot be read: a pipe would hold
+    // the program until some writer came, and /dev/zero never ends.
+    const WholeFile::ReadResult file = WholeFile::read(strPath);
+    if (file.status == WholeFile::ReadStatus::Missing)
+        throw AutomationError(ErrNo::FileNotFound);
+    if (file.status != WholeFile::ReadStatus::Read || file.bytes.size() > std::numeric_limits<qint32>::max())
         throw AutomationError(ErrNo::PathFileAccess);
-    m_ImageFile->SetValue(Variant::fromBytes(bytes));
-    file.close();
+    m_ImageFile->SetValue(Variant::fromBytes(file.bytes));
     g_oLogMsg->WriteLogMsg(QStringLiteral("Succeeded."));
 }
 

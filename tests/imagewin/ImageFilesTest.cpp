@@ -2,10 +2,13 @@
 // that pass, the failures that reach the caller, and a write that fails part way leaving the old file.
 #include "imagewin/frmImage.h"
 #include "tests/imagewin/ImageWindowFixture.h"
+#include "tests/support/NotAFile.h"
 #include "tests/support/RecordedLines.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -118,6 +121,47 @@ TEST_F(ImageFiles, LoadPutsTheFilesBytesUnchanged) {
     world->injectFault({QStringLiteral("Value="), QString(), 424, QStringLiteral("busy")});
     EXPECT_EQ(asCaller([&] { w->LoadImageFile(file(QStringLiteral("big.bmp"))); }), 424);
     EXPECT_EQ(newLog(), (QStringList{kPut, QStringLiteral("Failed. (0x000001A8: busy)")}));
+}
+
+// A named pipe or a device, chosen in Load Image or dropped on the picture, is refused at once as a file
+// that cannot be read: no wait for a writer, no endless read, and the memory keeps its picture.
+TEST_F(ImageFiles, APipeOrADeviceIsRefusedAtOnceAndTheMemoryKeepsItsPicture) {
+    frmImage *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    const QByteArray before = world->localVexa().bmpOf(kId);
+    const QString path = file(QStringLiteral("special.bmp"));
+    const struct {
+        const char *way;
+        std::function<void()> load;
+    } ways[] = {
+        {"Load Image",
+         [&] {
+             dialogs.answers = {path};
+             w->cmdLoadImage->click();
+         }},
+        {"a drop",
+         [&] {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(path)});
+             w->picImage_OLEDragDrop(&data);
+         }},
+    };
+    for (const NotAFileKind kind : kNotAFileKinds) {
+        const NotAFile special(kind, path);
+        const std::string what = special.what();
+        ASSERT_TRUE(special.made()) << what;
+        for (const auto &way : ways) {
+            SCOPED_TRACE(what + " by " + way.way);
+            mark();
+            finishesWithin(what, way.load);
+            EXPECT_EQ(newLog(),
+                      (QStringList{kPut, QStringLiteral("Failed. (0x0000004B: Path/File access error)")}));
+            EXPECT_EQ(puts(), QList<QByteArray>());
+            EXPECT_FALSE(special.blocked());
+        }
+        QFile::remove(path);
+    }
+    EXPECT_EQ(world->localVexa().bmpOf(kId), before);
 }
 
 // Saving writes exactly the memory's bytes: a new file, or an existing one replaced in full, also when

@@ -55,3 +55,23 @@ bool NotAFile::stillThere() const {
         return false;
     return m_kind == NotAFileKind::Pipe ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode);
 }
+
+Deadline::Deadline(std::string what, std::chrono::seconds deadline) {
+    m_watch = std::thread([this, what = std::move(what), deadline] {
+        std::unique_lock lock(m_mutex);
+        if (m_ended.wait_for(lock, deadline, [this] { return m_over; }))
+            return;
+        ADD_FAILURE() << what << ": the read did not end within " << deadline.count() << " s";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    });
+}
+
+Deadline::~Deadline() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_over = true;
+    }
+    m_ended.notify_all();
+    m_watch.join();
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-// Files that are not regular files, put where the program looks for one of its own, and deadlines for
-// the reads that meet them: a reader that waits at a named pipe or reads /dev/zero without end fails its
+// Files that are not regular files, put where the program will read a file, and deadlines for the
+// reads that meet them: a reader that waits at a named pipe or reads /dev/zero without end fails its
 // test instead of holding up the run.
 
 #include <QByteArray>
@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -52,16 +51,28 @@ private:
     std::thread m_watch;
 };
 
-// Runs read on a thread of its own and gives what it returns (or throws). A read that does not end (of
-// /dev/zero) cannot be called off, so past the deadline the test fails and the program ends at once.
+// Fails the test and ends the program at once when still in scope after the deadline: a read that does
+// not end (of /dev/zero) cannot be called off. The guarded call runs on the caller's own thread, so a
+// window's handler can be guarded too.
+class Deadline {
+public:
+    Deadline(std::string what, std::chrono::seconds deadline);
+    ~Deadline();
+    Deadline(const Deadline &) = delete;
+    Deadline &operator=(const Deadline &) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_over = false;
+    std::thread m_watch;
+};
+
+// Gives what read returns (or throws), ending the program as a failure when it takes longer than the
+// deadline.
 template<class Read>
 auto finishesWithin(const std::string &what, Read read,
                     std::chrono::seconds deadline = std::chrono::seconds(10)) {
-    auto done = std::async(std::launch::async, std::move(read));
-    if (done.wait_for(deadline) != std::future_status::ready) {
-        ADD_FAILURE() << what << ": the read did not end within " << deadline.count() << " s";
-        std::fflush(stdout);
-        std::_Exit(EXIT_FAILURE);
-    }
-    return done.get();
+    const Deadline guard(what, deadline);
+    return read();
 }

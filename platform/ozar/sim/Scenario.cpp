@@ -31,7 +31,6 @@
 #include "platform/ozar/sim/SimWorld.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,10 +144,10 @@ void applyImages(ImageProvider &vexa, const QJsonObject &images, const QString &
         allowKeys(spec, at, {"file", "pattern", "colour", "width", "height", "fill", "help", "roi"});
         if (spec.contains(QLatin1String("file"))) {
             const QString path = base.absoluteFilePath(spec.value(QLatin1String("file")).toString());
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                bad(at, QStringLiteral("the image \"%1\" cannot be read").arg(path));
-            const QImage image = decodeBmp(file.readAll());
+            const WholeFile::ReadResult file = WholeFile::read(path);
+            if (file.status != WholeFile::ReadStatus::Read)
+                bad(at, QStringLiteral("the image \"%1\" cannot be read (%2)").arg(path, file.reason));
+            const QImage image = decodeBmp(file.bytes);
             if (image.isNull())
                 bad(at, QStringLiteral("\"%1\" is no BMP image").arg(path));
             vexa.setImage(id, image);

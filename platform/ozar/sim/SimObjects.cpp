@@ -4,10 +4,10 @@
 #include "platform/AutomationError.h"
 #include "platform/Registry.h"
 #include "platform/VariantTextConverter.h"
+#include "platform/WholeFile.h"
 #include "platform/ozar/sim/ImageCommands.h"
 #include "platform/ozar/sim/SimEngine.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -424,12 +424,16 @@ private:
 // A script extension answers the commands its file names ("command=value-type text" lines) and
 // echoes everything else.
 ExtensionBehaviour scriptBehaviour(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile::ReadResult file = WholeFile::read(path);
+    if (file.status == WholeFile::ReadStatus::Missing)
         throw AutomationError(ErrNo::FileNotFound,
-                              QStringLiteral("The add-on script \"%1\" cannot be read").arg(path));
+                              QStringLiteral("The add-on script \"%1\" does not exist").arg(path));
+    if (file.status != WholeFile::ReadStatus::Read)
+        throw AutomationError(
+            ErrNo::FileNotFound,
+            QStringLiteral("The add-on script \"%1\" cannot be read (%2)").arg(path, file.reason));
     QHash<QString, QString> answers;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(file.bytes).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && !line.trimmed().startsWith(QLatin1Char('\'')))
@@ -598,11 +602,7 @@ public:
         const QString trimmed = option.trimmed();
         ExtensionBehaviour behaviour;
         if (trimmed.startsWith(QLatin1String("SCRIPT="), Qt::CaseInsensitive)) {
-            const QString path = trimmed.mid(7).trimmed();
-            if (!QFileInfo(path).isFile())
-                throw AutomationError(ErrNo::FileNotFound,
-                                      QStringLiteral("The add-on script \"%1\" does not exist").arg(path));
-            behaviour = scriptBehaviour(path);
+            behaviour = scriptBehaviour(trimmed.mid(7).trimmed());
         } else if (trimmed.startsWith(QLatin1String("PROGID="), Qt::CaseInsensitive)) {
             const QString progId = trimmed.mid(7).trimmed();
             const auto registered = m_site.world().extension(progId);

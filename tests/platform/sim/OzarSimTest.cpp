@@ -304,6 +304,33 @@ TEST_F(Sim, ExtensionsAreRegisteredByProgIdOrScriptPath) {
     EXPECT_EQ(ipr->Extensions()->Count(), 1);
 }
 
+// An add-on script that is a named pipe or a device is refused at once as one that cannot be read, and no
+// add-on is added.
+TEST_F(Sim, AnAddonScriptThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    auto ipr = localIpr();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("special.vbs"));
+    for (const NotAFileKind kind : kNotAFileKinds) {
+        const NotAFile special(kind, path);
+        const std::string what = special.what();
+        ASSERT_TRUE(special.made()) << what;
+        EXPECT_EQ(finishesWithin(what,
+                                 [&] {
+                                     return errorOf([&] {
+                                         ipr->AddExtension(QStringLiteral("s"),
+                                                           QStringLiteral("SCRIPT=") + path);
+                                     });
+                                 }),
+                  ErrNo::FileNotFound)
+            << what;
+        EXPECT_EQ(lastDescription,
+                  QStringLiteral("The add-on script \"%1\" cannot be read (Not a regular file)").arg(path));
+        EXPECT_EQ(ipr->Extensions()->Count(), 0) << what;
+        EXPECT_FALSE(special.blocked()) << what;
+        QFile::remove(path);
+    }
+}
+
 TEST_F(Sim, CommandObjectsRunWithTheirParameterCount) {
     auto ipr = localIpr();
     auto tri = ipr->AddCommand(QStringLiteral("Triangulation"));
@@ -489,28 +516,39 @@ TEST_F(Scenario, ABadFileFailsTheEngineWithTheFileAndTheProblem) {
     }
 }
 
-// A scenario path that holds no regular file fails the engine at once, saying why.
+// A scenario path, or the path of an image it names, that holds no regular file fails the engine at
+// once, naming the file and why.
 TEST_F(Scenario, AFileThatIsNoRegularFileFailsTheEngineWithoutWaiting) {
+    const QString image = dir.filePath(QStringLiteral("special.bmp"));
+    const QString naming = write(R"({"images": {"101": {"file": "special.bmp"}}})");
+    const struct {
+        QString special; // where the pipe or the device is
+        QString scenario;
+    } places[] = {
+        {dir.filePath(QStringLiteral("special.json")), dir.filePath(QStringLiteral("special.json"))},
+        {image, naming},
+    };
     for (const NotAFileKind kind : kNotAFileKinds) {
-        const QString path = dir.filePath(QStringLiteral("special.json"));
-        const NotAFile special(kind, path);
-        const std::string what = special.what();
-        ASSERT_TRUE(special.made()) << what;
-        qputenv("GRAYLOOM_SIM", path.toUtf8());
-        const QString failure = finishesWithin(what, [] {
-            try {
-                CreateOzarEngine();
-            } catch (const AutomationError &e) {
-                return e.description();
-            }
-            return QStringLiteral("the engine was made");
-        });
-        qunsetenv("GRAYLOOM_SIM");
-        EXPECT_TRUE(failure.contains(path)) << what << ": " << failure.toStdString();
-        EXPECT_TRUE(failure.contains(QLatin1String("the file cannot be read (Not a regular file)")))
-            << what << ": " << failure.toStdString();
-        EXPECT_FALSE(special.blocked()) << what;
-        QFile::remove(path);
+        for (const auto &place : places) {
+            const NotAFile special(kind, place.special);
+            const std::string what = special.what();
+            ASSERT_TRUE(special.made()) << what;
+            qputenv("GRAYLOOM_SIM", place.scenario.toUtf8());
+            const QString failure = finishesWithin(what, [] {
+                try {
+                    CreateOzarEngine();
+                } catch (const AutomationError &e) {
+                    return e.description();
+                }
+                return QStringLiteral("the engine was made");
+            });
+            qunsetenv("GRAYLOOM_SIM");
+            EXPECT_TRUE(failure.contains(place.special)) << what << ": " << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QLatin1String("cannot be read (Not a regular file)")))
+                << what << ": " << failure.toStdString();
+            EXPECT_FALSE(special.blocked()) << what;
+            QFile::remove(place.special);
+        }
     }
 }
 
