@@ -84,6 +84,9 @@ void TrainingFrontEnd::placeCommandArea(const CommandArea &area) {
     txtCmdLine->setObjectName(QStringLiteral("txtCmdLine"));
     txtCmdLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtCmdLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control as in every other box: a tab character typed here would reach
+    // the started program as part of its command line.
+    txtCmdLine->setTabChangesFocus(true);
     txtCmdLine->setGeometry(twipsToPx(area.box));
     cmdRun = placeButton(this, QStringLiteral("cmdRun"), area.runText, area.run);
     cmdRun->setDefault(true);

@@ -7,6 +7,7 @@
 #include "tools/frmHaarTraining.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -407,6 +408,47 @@ TEST_F(TrainingFrontEndDialog, AHandEditIsStartedAsTypedUntilAFieldChanges) {
     h->txtCmdLine->setPlainText(QStringLiteral("HaarTraining.exe -data x"));
     h->optSym[1]->click();
     EXPECT_EQ(h->txtCmdLine->toPlainText(), QString(kHaarTrainingDefault).replace("-sym", "-nonsym"));
+}
+
+// Tab and Shift+Tab pass through the command box as through every other field: no tab character is
+// typed into the command line that Run starts.
+TEST_F(TrainingFrontEndDialog, TabPassesThroughTheCommandBoxWithoutTypingIntoIt) {
+    const struct {
+        const char *name;
+        std::function<TrainingFrontEnd *()> make;
+        const char *before; // the field before the command box
+    } kinds[] = {
+        {"frmCreateSamples", [] { return new frmCreateSamples; }, "txtH"},
+        {"frmHaarTraining", [] { return new frmHaarTraining; }, "cmbMode"},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TrainingFrontEnd *d = kind.make();
+        d->ShowModal();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        auto *before = d->findChild<QWidget *>(QLatin1String(kind.before));
+        ASSERT_NE(before, nullptr);
+        const QString line = d->txtCmdLine->toPlainText();
+        before->setFocus();
+        const struct {
+            Qt::Key key;
+            QWidget *from;
+            QWidget *to;
+        } steps[] = {
+            {Qt::Key_Tab, before, d->txtCmdLine},
+            {Qt::Key_Tab, d->txtCmdLine, d->cmdRun},
+            {Qt::Key_Backtab, d->cmdRun, d->txtCmdLine},
+            {Qt::Key_Backtab, d->txtCmdLine, before},
+        };
+        for (const auto &step : steps) {
+            ASSERT_TRUE(step.from->hasFocus()) << step.from->objectName().toStdString();
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            EXPECT_TRUE(step.to->hasFocus()) << step.to->objectName().toStdString();
+        }
+        EXPECT_EQ(d->txtCmdLine->toPlainText(), line);
+        Forms::Unload(d);
+    }
 }
 
 // The user's close, Cancel and Esc only hide; the watch stops with the hiding.
