@@ -515,10 +515,12 @@ void frmMDI::Load() {
             addNode(root, QString(), ResStrFormat(Variant(qint32(1071)), {Variant(m_lCamCount)}),
                     QStringLiteral("CAMERA"));
         QTreeWidgetItem *database =
-            addNode(root, QString(), ResStrFormat(Variant(qint32(1075)), {Variant(qint32(m_lImgDbMax - 10))}),
+            addNode(root, QString(),
+                    ResStrFormat(Variant(qint32(1075)), {Variant(checkedLong(qint64(m_lImgDbMax) - 10))}),
                     QStringLiteral("DATABASE"));
         QTreeWidgetItem *memory = addNode(
-            root, QString(), ResStrFormat(Variant(qint32(1076)), {Variant(qint32(m_lImgMax - m_lImgDbMax))}),
+            root, QString(),
+            ResStrFormat(Variant(qint32(1076)), {Variant(checkedLong(qint64(m_lImgMax) - m_lImgDbMax))}),
             QStringLiteral("MEMORY"));
         for (qint32 id = 1; id <= m_lImgMax; ++id)
             addImageNode(id <= 10 ? cameras : id <= m_lImgDbMax ? database : memory, id, temp);
@@ -529,17 +531,21 @@ void frmMDI::Load() {
         }
         if (!m_vntExtCamCount.isEmpty()) {
             // A value that is no list cannot be walked: the load stops as for any other failure.
+            // An array's upper bound lies below the 32-bit top, so the walk ends; the sums it makes
+            // stop the load with overflow (6) when they leave the range.
             const VariantArray counts = m_vntExtCamCount.array();
-            qint32 next = m_lImgMax + 1;
+            qint32 next = checkedLong(qint64(m_lImgMax) + 1);
             for (qint32 i = counts.lBound(); i <= counts.uBound(); ++i) {
                 const qint32 c = counts.get({i}).toI4();
                 if (c == 0)
                     continue;
-                QTreeWidgetItem *category =
-                    addNode(root, QString(), ResStrFormat(Variant(qint32(1098 + i)), {Variant(c)}),
-                            QStringLiteral("CAMERA"));
-                for (qint32 k = 0; k < c; ++k)
-                    addImageNode(category, next++, temp);
+                QTreeWidgetItem *category = addNode(
+                    root, QString(), ResStrFormat(Variant(checkedLong(1098 + qint64(i))), {Variant(c)}),
+                    QStringLiteral("CAMERA"));
+                for (qint32 k = 0; k < c; ++k) {
+                    addImageNode(category, next, temp);
+                    next = checkedLong(qint64(next) + 1);
+                }
             }
         }
         root->setExpanded(true);

@@ -44,13 +44,6 @@ Variant variants(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
 }
 
-// A whole number of 32-bit range, or overflow (6).
-qint32 checkedLong(qint64 value) {
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        throw AutomationError(ErrNo::Overflow);
-    return qint32(value);
-}
-
 // The four values of a region or of Trim's answer, as whole numbers.
 std::array<qint64, 4> fourValues(const Variant &value) {
     if (!value.isArray())

@@ -301,6 +301,14 @@ void checkElemType(int elemType) {
         (!isKnownScalarType(elemType) || elemType == VT_EMPTY || elemType == VT_NULL))
         raise(ErrNo::InvalidProcedureCall);
 }
+
+// A dimension's upper bound, and the index one past it, must have 32-bit numbers, so a walk from the
+// lower to the upper bound never steps past the range.
+void checkBound(qint32 lower, qint64 count) {
+    const qint64 end = qint64(lower) + count;
+    if (count < 0 || end > std::numeric_limits<qint32>::max() || end - 1 < std::numeric_limits<qint32>::min())
+        raise(ErrNo::InvalidProcedureCall);
+}
 } // namespace
 
 QSharedDataPointer<VariantArray::Data> VariantArray::sharedEmpty() {
@@ -317,13 +325,8 @@ VariantArray::VariantArray(int elemType, const QList<ArrayBound> &bounds) : d(ne
     checkElemType(elemType);
     if (bounds.isEmpty())
         raise(ErrNo::InvalidProcedureCall);
-    for (const ArrayBound &b : bounds) {
-        // Its upper bound, and the index one past it, must have 32-bit numbers.
-        const qint64 end = qint64(b.lower) + b.count;
-        if (b.count < 0 || end > std::numeric_limits<qint32>::max() ||
-            end - 1 < std::numeric_limits<qint32>::min())
-            raise(ErrNo::InvalidProcedureCall);
-    }
+    for (const ArrayBound &b : bounds)
+        checkBound(b.lower, b.count);
     d->elemType = elemType;
     d->bounds = bounds;
     d->allocate();
@@ -336,6 +339,7 @@ VariantArray &VariantArray::operator=(VariantArray &&) noexcept = default;
 VariantArray::~VariantArray() = default;
 
 VariantArray VariantArray::fromBytes(const QByteArray &bytes, qint32 lower) {
+    checkBound(lower, bytes.size());
     VariantArray a;
     a.d->elemType = VT_UI1;
     a.d->bounds = {ArrayBound{lower, qint32(bytes.size())}};
@@ -353,6 +357,7 @@ VariantArray VariantArray::unallocated(int elemType) {
 
 VariantArray VariantArray::fromList(int elemType, const QList<Variant> &values, qint32 lower) {
     checkElemType(elemType);
+    checkBound(lower, values.size());
     VariantArray a;
     a.d->elemType = elemType;
     a.d->bounds = {ArrayBound{lower, qint32(values.size())}};
@@ -453,11 +458,12 @@ void VariantArray::redimPreserve(qint32 newUpper) {
     if (d->bounds.isEmpty())
         d->bounds = {ArrayBound{0, 0}};
     ArrayBound &last = d->bounds.last();
-    const qint32 newCount = newUpper - last.lower + 1;
+    const qint64 newCount = qint64(newUpper) - last.lower + 1;
     if (newCount < 0)
         raise(ErrNo::SubscriptOutOfRange);
+    checkBound(last.lower, newCount);
     const qsizetype oldTotal = size();
-    last.count = newCount;
+    last.count = qint32(newCount);
     const qsizetype newTotal = d->total();
     if (d->elemType == VT_UI1) {
         d->bytes.resize(newTotal);

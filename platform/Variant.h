@@ -45,7 +45,9 @@ class Variant;
 struct ArrayBound {
     qint32 lower = 0;
     qint32 count = 0;
-    qint32 upper() const { return lower + count - 1; }
+    // Every array keeps lower + count within the 32-bit range; summed wide, an empty dimension at
+    // the lowest lower bound still has its upper bound one below it.
+    qint32 upper() const { return qint32(qint64(lower) + count - 1); }
     bool operator==(const ArrayBound &) const = default;
 };
 

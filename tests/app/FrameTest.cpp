@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -171,6 +172,7 @@ struct LoadFailure {
     const char *what;
     std::function<void(ozarsim::SimWorld &)> arrange;
     const char *boxStart;
+    const char *server = ""; // remote mode to this address; local mode when ""
 };
 
 TEST_F(Frame, AFailureBeforeTheEndOfTheLoadShowsTheStartUpBox) {
@@ -185,6 +187,26 @@ TEST_F(Frame, AFailureBeforeTheEndOfTheLoadShowsTheStartUpBox) {
          [](ozarsim::SimWorld &w) { w.localVexa().setImgMax(40000); }, "ERROR 0x6\r\nOverflow"},
         {"extended counts that are no list",
          [](ozarsim::SimWorld &w) { w.localVexa().setExtCamCount(Variant(qint32(4))); }, "ERROR 0xD\r\n"},
+        // Sums of the numbers a remote provider answers that leave the 32-bit range: the load's own
+        // arithmetic overflows.
+        {"a database count below the range",
+         [](ozarsim::SimWorld &w) {
+             w.remote(QStringLiteral("10.0.0.5")).vexa->setImgDbMax(std::numeric_limits<qint32>::min());
+         },
+         "ERROR 0x6\r\nOverflow", "10.0.0.5"},
+        {"a memory count above the range",
+         [](ozarsim::SimWorld &w) {
+             w.remote(QStringLiteral("10.0.0.5")).vexa->setImgMax(1000);
+             w.remote(QStringLiteral("10.0.0.5")).vexa->setImgDbMax(-2147483000);
+         },
+         "ERROR 0x6\r\nOverflow", "10.0.0.5"},
+        {"an extended camera whose text number leaves the range",
+         [](ozarsim::SimWorld &w) {
+             w.localVexa().setExtCamCount(
+                 Variant(VariantArray::fromList(VT_VARIANT, {Variant(qint32(0)), Variant(qint32(1))},
+                                                std::numeric_limits<qint32>::max() - 1098)));
+         },
+         "ERROR 0x6\r\nOverflow"},
     };
     for (const LoadFailure &c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +214,7 @@ TEST_F(Frame, AFailureBeforeTheEndOfTheLoadShowsTheStartUpBox) {
         c.arrange(*world);
         boxes.shown.clear();
         g_strAppTitle.clear();
-        frmMDI *f = load(true);
+        frmMDI *f = *c.server ? load(false, QString::fromLatin1(c.server)) : load(true);
         EXPECT_FALSE(f->m_bInitialized);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown[0].text.startsWith(QString::fromLatin1(c.boxStart)))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -133,6 +134,58 @@ TEST(VariantArray, RefusesBoundsNoIndexCanReach) {
     }
     EXPECT_EQ(VariantArray(VT_I4, {ArrayBound{most - 1, 1}}).uBound(), most - 1);
     EXPECT_EQ(VariantArray(VT_I4, {ArrayBound{least, 1}}).uBound(), least);
+}
+
+// A list or byte array given a lower bound, and a resize of the last dimension, keep the same rule:
+// the upper bound and the index past it have 32-bit numbers. An empty list at the lowest lower bound
+// has no upper bound to give.
+TEST(VariantArray, ListsBytesAndResizesKeepTheirBoundsInRange) {
+    constexpr qint32 most = std::numeric_limits<qint32>::max();
+    constexpr qint32 least = std::numeric_limits<qint32>::min();
+    const QList<Variant> two{Variant(qint32(1)), Variant(qint32(2))};
+    const QByteArray bytes("\x01\x02", 2);
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        qint32 error;
+    } cases[] = {
+        {"list ending one below the top", [&] { (void)VariantArray::fromList(VT_I4, two, most - 2); }, 0},
+        {"list ending at the top", [&] { (void)VariantArray::fromList(VT_I4, two, most - 1); }, 5},
+        {"list past the top", [&] { (void)VariantArray::fromList(VT_VARIANT, two, most); }, 5},
+        {"empty list at the bottom", [&] { (void)VariantArray::fromList(VT_I4, {}, least); }, 5},
+        {"bytes ending at the top", [&] { (void)VariantArray::fromBytes(bytes, most - 1); }, 5},
+        {"bytes from the bottom", [&] { (void)VariantArray::fromBytes(bytes, least); }, 0},
+        {"resize to one below the top",
+         [&] {
+             VariantArray a = VariantArray::fromList(VT_I4, two, most - 2);
+             a.redimPreserve(most - 1);
+         },
+         0},
+        {"resize to the top",
+         [&] {
+             VariantArray a = VariantArray::fromList(VT_I4, two, most - 2);
+             a.redimPreserve(most);
+         },
+         5},
+        {"resize from below zero to the top",
+         [&] {
+             VariantArray a = VariantArray::fromList(VT_I4, two, -2);
+             a.redimPreserve(most);
+         },
+         5},
+        {"resize from the bottom to the top",
+         [&] {
+             VariantArray a = VariantArray::fromList(VT_I4, two, least);
+             a.redimPreserve(most);
+         },
+         5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(c.make), c.error);
+    }
+    EXPECT_EQ(VariantArray::fromList(VT_I4, two, most - 2).uBound(), most - 1);
+    EXPECT_EQ(VariantArray::fromBytes(bytes, least).uBound(), least + 1);
 }
 
 TEST(VariantArray, CopiesAreIndependent) {

@@ -401,7 +401,9 @@ QImage makeTestPattern(qint32 cameraId, bool colour) {
                     g.fillRect(QRect(kX + col * kSquare, kY + row * kSquare, kSquare, kSquare), Qt::black);
             }
         }
-        const int k = qAbs(cameraId);
+        // Each shape varies with k modulo a divisor of 4200; reduced first, the products stay small for
+        // any camera ID.
+        const int k = int(qAbs(qint64(cameraId)) % 4200);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(Qt::NoPen);
         g.setBrush(QColor(220, 40 + (k * 37) % 120, 40));

@@ -43,6 +43,28 @@ QString shortText(const Variant &v) {
     throw AutomationError(kEFail, command + QStringLiteral(": ") + what);
 }
 
+std::optional<QRect> rect32(qint64 x, qint64 y, qint64 w, qint64 h) {
+    // QRect keeps its edges; its test for emptiness reads the column and row before the top left
+    // corner, so those must have 32-bit numbers too.
+    const auto fits = [](qint64 first, qint64 size) {
+        return size >= 1 && size <= std::numeric_limits<qint32>::max() &&
+               first > std::numeric_limits<qint32>::min() &&
+               first <= std::numeric_limits<qint32>::max() - (size - 1);
+    };
+    if (!fits(x, w) || !fits(y, h))
+        return std::nullopt;
+    // From its corners: QRect's corner-and-size form adds the size before taking one off.
+    return QRect(QPoint(qint32(x), qint32(y)), QPoint(qint32(x + w - 1), qint32(y + h - 1)));
+}
+
+QRect checkedRect(const QString &command, const QString &what, qint64 x, qint64 y, qint64 w, qint64 h) {
+    const std::optional<QRect> rect = rect32(x, y, w, h);
+    if (!rect)
+        refuse(command,
+               QStringLiteral("%1 (%2, %3, %4, %5) is out of range").arg(what).arg(x).arg(y).arg(w).arg(h));
+    return *rect;
+}
+
 // --- ParamReader ----------------------------------------------------------------------------------------
 
 ParamReader::ParamReader(const QString &command, const Variant &parameter, int minCount, int maxCount)

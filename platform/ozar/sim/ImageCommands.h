@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 #include <functional>
 
@@ -89,6 +90,13 @@ private:
     QString m_command;
     QList<Variant> m_values;
 };
+
+// A rectangle from a corner and a size computed wide: none when the size is not above 0 or when an
+// edge, or the column or row before its left or top edge, has no 32-bit number. QRect's own
+// arithmetic (its width, isNull, intersections) then stays within the range.
+std::optional<QRect> rect32(qint64 x, qint64 y, qint64 w, qint64 h);
+// The same, refused with "<command>: <what> (x, y, w, h) is out of range" when it has none.
+QRect checkedRect(const QString &command, const QString &what, qint64 x, qint64 y, qint64 w, qint64 h);
 
 // Answers as arrays with lower bound 0, of 32-bit integers, 64-bit reals, 32-bit reals or values.
 Variant longArray(const QList<qint32> &values);

@@ -117,14 +117,15 @@ void ImageProvider::setVariableValue(const QString &name, const Variant &value) 
 
 // --- Memories ---------------------------------------------------------------------------------------
 
-qint32 ImageProvider::extCameraImages() const {
+qint64 ImageProvider::extCameraImages() const {
     if (!m_extCamCount || !m_extCamCount->isArray())
         return 0;
-    qint32 total = 0;
+    // Summed wide: even 2^31 counts of up to 2^31 images each stay below the 64-bit top.
+    qint64 total = 0;
     const VariantArray &counts = m_extCamCount->array();
     for (qsizetype i = 0; i < counts.size(); ++i) {
         try {
-            total += qMax(0, counts.at(i).toI4());
+            total += qMax(qint32(0), counts.at(i).toI4());
         } catch (const AutomationError &) {
         }
     }
@@ -132,11 +133,12 @@ qint32 ImageProvider::extCameraImages() const {
 }
 
 bool ImageProvider::isValidMemoryId(qint32 id) const {
-    return id == -1 || id == -2 || (id >= 1 && id <= m_imgMax + extCameraImages());
+    return id == -1 || id == -2 || (id >= 1 && id <= qint64(m_imgMax) + extCameraImages());
 }
 
 bool ImageProvider::isCameraId(qint32 id) const {
-    return (id >= 1 && id <= 10 && id <= m_imgMax) || (id > m_imgMax && id <= m_imgMax + extCameraImages());
+    return (id >= 1 && id <= 10 && id <= m_imgMax) ||
+           (id > m_imgMax && id <= qint64(m_imgMax) + extCameraImages());
 }
 
 ImageMemory &ImageProvider::memory(qint32 id) {
@@ -155,7 +157,7 @@ const ImageMemory &ImageProvider::memory(qint32 id) const {
         if (isCameraId(id)) {
             fresh.image = makeTestPattern(id, id % 2 == 0);
             fresh.help = id <= 10 ? QStringLiteral("Camera %1").arg(id)
-                                  : QStringLiteral("Extended camera image %1").arg(id - m_imgMax);
+                                  : QStringLiteral("Extended camera image %1").arg(qint64(id) - m_imgMax);
         } else if (id == -1) {
             fresh.help = QStringLiteral("Main screen");
         } else if (id == -2) {

@@ -104,7 +104,7 @@ public:
     // -2, -1, 1 .. @Img_Max and the extended camera images after it.
     bool isValidMemoryId(qint32 id) const;
     bool isCameraId(qint32 id) const; // 1..10 and the extended camera images
-    qint32 extCameraImages() const;
+    qint64 extCameraImages() const;
     // The memory of an ID; raises an automation error naming the ID when it names no memory.
     ImageMemory &memory(qint32 id);
     const ImageMemory &memory(qint32 id) const;

@@ -168,10 +168,24 @@ void applyImages(ImageProvider &vexa, const QJsonObject &images, const QString &
         if (spec.contains(QLatin1String("help")))
             vexa.memory(id).help = spec.value(QLatin1String("help")).toString();
         if (spec.contains(QLatin1String("roi"))) {
-            const QJsonArray r = arrayAt(spec.value(QLatin1String("roi")), at + QStringLiteral(".roi"));
+            const QString key = at + QStringLiteral(".roi");
+            const QJsonArray r = arrayAt(spec.value(QLatin1String("roi")), key);
             if (r.size() != 4)
-                bad(at + QStringLiteral(".roi"), QStringLiteral("four numbers x, y, w, h are expected"));
-            vexa.memory(id).roi = QRect(intAt(r[0], at), intAt(r[1], at), intAt(r[2], at), intAt(r[3], at));
+                bad(key, QStringLiteral("four numbers x, y, w, h are expected"));
+            const qint32 x = intAt(r[0], key), y = intAt(r[1], key), w = intAt(r[2], key),
+                         h = intAt(r[3], key);
+            if (w < 1 || h < 1)
+                bad(key, QStringLiteral("the region needs a width and a height above 0 (%1 x %2 given)")
+                             .arg(w)
+                             .arg(h));
+            const std::optional<QRect> roi = rect32(x, y, w, h);
+            if (!roi)
+                bad(key, QStringLiteral("the region (%1, %2, %3, %4) is out of range")
+                             .arg(x)
+                             .arg(y)
+                             .arg(w)
+                             .arg(h));
+            vexa.memory(id).roi = *roi;
         }
     }
 }

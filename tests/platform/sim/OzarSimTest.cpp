@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ozarsim;
 
 namespace {
@@ -486,6 +488,25 @@ TEST_F(Scenario, PresetsVariablesImagesResultsFailuresAndRobots) {
                  AutomationError);
 }
 
+// Extended camera counts and "@Img_Max" near the top of the range: the memories are counted wide, so
+// the last ID is still an extended camera image, numbered from "@Img_Max".
+TEST_F(Scenario, ExtendedCameraCountsAreSummedWithoutOverflow) {
+    SimWorld world;
+    world.loadScenario(write(R"({
+        "variables": {"@Img_Max": 2147483000, "@ImgDB_Max": 100, "@Ext_Cam_Count": [2147483647, 2147483647]},
+        "images": {"62": {"roi": [-2147483647, 2147483637, 10, 10]}}
+    })"));
+    ImageProvider &vexa = world.localVexa();
+    EXPECT_EQ(vexa.extCameraImages(), qint64(4294967294));
+    constexpr qint32 last = std::numeric_limits<qint32>::max();
+    EXPECT_TRUE(vexa.isValidMemoryId(last));
+    EXPECT_TRUE(vexa.isCameraId(last));
+    EXPECT_FALSE(vexa.isCameraId(2147483000));
+    EXPECT_EQ(vexa.memory(last).help, QStringLiteral("Extended camera image 647"));
+    // A region at the ends of the range that the range holds is kept as given.
+    EXPECT_EQ(vexa.memory(62).roi, QRect(-2147483647, 2147483637, 10, 10));
+}
+
 TEST_F(Scenario, ABadFileFailsTheEngineWithTheFileAndTheProblem) {
     const struct {
         const char *json;
@@ -500,6 +521,15 @@ TEST_F(Scenario, ABadFileFailsTheEngineWithTheFileAndTheProblem) {
         {R"({"failures": [{"number": 1}]})", "member"},
         {R"({"messages": [{"count": -1}]})", "count"},
         {R"({"variables": {"@Img_Max": 1e300}})", "at variables.@Img_Max: 1e+300 has no 32-bit form"},
+        {R"({"images": {"5": {"roi": [2147483647, 0, 2, 2]}}})",
+         "at images.5.roi: the region (2147483647, 0, 2, 2) is out of range"},
+        {R"({"images": {"5": {"roi": [0, 2147483000, 10, 1000]}}})",
+         "at images.5.roi: the region (0, 2147483000, 10, 1000) is out of range"},
+        {R"({"images": {"5": {"roi": [-2147483648, 0, 1, 1]}}})",
+         "at images.5.roi: the region (-2147483648, 0, 1, 1) is out of range"},
+        {R"({"images": {"5": {"roi": [0, 0, 0, 5]}}})",
+         "at images.5.roi: the region needs a width and a height above 0 (0 x 5 given)"},
+        {R"({"images": {"5": {"roi": [0, 0, 5, 1e300]}}})", "at images.5.roi: 1e+300 has no 32-bit form"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.json);

@@ -1013,8 +1013,24 @@ Variant houghLines(CommandContext &ctx, const Variant &param) {
                 edge[size_t(y) * size_t(w) + size_t(x)] = true;
                 edges.push_back(QPoint(x, y));
             }
-    const int nTheta = std::max(1, int(std::lround(180.0 / thetaStep)));
-    const int offset = int(std::ceil(std::hypot(w, h) / rhoStep));
+    // The accumulator's angles and distances, counted wide: a resolution so fine that either count, or
+    // the cells of both, has no 32-bit number is refused rather than cut to a wrong count.
+    constexpr double kMaxCount = std::numeric_limits<qint32>::max();
+    const double angles = std::max(1.0, std::round(180.0 / thetaStep));
+    const double reach = std::ceil(std::hypot(w, h) / rhoStep);
+    if (angles > kMaxCount)
+        p.fail(QStringLiteral("the theta resolution (%1) gives more angles than the accumulator can count")
+                   .arg(thetaStep));
+    if (2 * reach + 1 > kMaxCount)
+        p.fail(QStringLiteral("the rho resolution (%1) gives more distances than the accumulator can count")
+                   .arg(rhoStep));
+    if (angles * (2 * reach + 1) > kMaxCount)
+        p.fail(QStringLiteral("the rho (%1) and theta (%2) resolutions give more cells than the accumulator "
+                              "can count")
+                   .arg(rhoStep)
+                   .arg(thetaStep));
+    const int nTheta = int(angles);
+    const int offset = int(reach);
     const int nRho = 2 * offset + 1;
     std::vector<int> acc(size_t(nTheta) * size_t(nRho), 0);
     std::vector<double> cosT(static_cast<size_t>(nTheta)), sinT(static_cast<size_t>(nTheta));

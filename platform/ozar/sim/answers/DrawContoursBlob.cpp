@@ -577,7 +577,12 @@ Variant drawContours(CommandContext &ctx, const Variant &param) {
     const qint32 maxLevel = p.i4(9);
     const qint32 thickness = p.i4(10);
     const bool smooth = p.boolean(11);
-    const QPoint shift = s.origin + QPoint(p.i4(12), p.i4(13));
+    // Every contour point lies within the whole image's size from the shift, so the points it moves
+    // keep 32-bit coordinates.
+    const QPoint shift = checkedRect(ctx.command, QStringLiteral("the contours moved by the offset"),
+                                     qint64(s.origin.x()) + p.i4(12), qint64(s.origin.y()) + p.i4(13),
+                                     s.whole.width(), s.whole.height())
+                             .topLeft();
 
     QList<qint32> chosen;
     if (index < 0) {

@@ -217,7 +217,8 @@ Variant cut(CommandContext &ctx, const Variant &param) {
         p.fail(
             QStringLiteral("the rectangle needs a width and a height above 0 (%1 x %2 given)").arg(w).arg(h));
     const QImage image = ctx.wholeImage();
-    const QRect inside = QRect(x, y, w, h).intersected(image.rect());
+    const QRect inside =
+        checkedRect(ctx.command, QStringLiteral("the rectangle"), x, y, w, h).intersected(image.rect());
     if (inside.isEmpty())
         p.fail(QStringLiteral("the rectangle (%1, %2, %3, %4) lies outside the %5 x %6 image")
                    .arg(x)
@@ -235,8 +236,12 @@ Variant paste(CommandContext &ctx, const Variant &param) {
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
     QImage piece = imageOfMemory(ctx, p, 1);
     QImage canvas = ctx.wholeImage();
-    const QPoint at = QPoint(p.i4(2), p.i4(3)) + ctx.roiOrigin();
-    const QRect target = QRect(at, piece.size()).intersected(canvas.rect());
+    const QPoint origin = ctx.roiOrigin();
+    const QRect placed = checkedRect(ctx.command, QStringLiteral("the place of the source image"),
+                                     qint64(p.i4(2)) + origin.x(), qint64(p.i4(3)) + origin.y(),
+                                     piece.width(), piece.height());
+    const QPoint at = placed.topLeft();
+    const QRect target = placed.intersected(canvas.rect());
     if (target.isEmpty())
         p.fail(QStringLiteral("the source image placed at (%1, %2) lies outside the image")
                    .arg(p.i4(2))

@@ -511,6 +511,40 @@ TEST_F(CalMiscVideoAnswers, MomentsMeasureTheRegion) {
     EXPECT_DOUBLE_EQ(num(inRoi, 1) / 3000, 49.5);
 }
 
+// A resolution so fine that the accumulator's angles, distances or cells have no 32-bit count is
+// refused by name; it is neither cut to one angle nor converted out of range. Steps wider than the
+// image still answer: a theta step wider than the half turn gives the one angle 0, and the horizontal
+// line's pixels vote for no vertical line.
+TEST_F(CalMiscVideoAnswers, HoughLinesRefusesAResolutionThatGivesNoCount) {
+    QImage image = blank(200, 100);
+    for (int x = 0; x < 200; ++x)
+        image.scanLine(50)[x] = 255;
+    vexa.setImage(kWork, image);
+    const auto hough = [](double rho, double theta) {
+        return A({Variant(0), Variant(rho), Variant(theta), Variant(100), Variant(0.0), Variant(0.0)});
+    };
+    const struct {
+        double rho, theta;
+        const char *says;
+    } refused[] = {
+        {1, 1e-300, "the theta resolution (1e-300) gives more angles than the accumulator can count"},
+        {1, 1e-8, "the theta resolution (1e-08) gives more angles"},
+        {1e-300, 1, "the rho resolution (1e-300) gives more distances than the accumulator can count"},
+        {1e-7, 1, "the rho resolution (1e-07) gives more distances"},
+        {1e-3, 1e-3, "the rho (0.001) and theta (0.001) resolutions give more cells than the accumulator"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.says);
+        const QString text = refusal(kWork, QStringLiteral("HoughLines"), hough(c.rho, c.theta));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("HoughLines: "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.says))) << text.toStdString();
+    }
+    for (const double coarse : {1e300, 2147483647.0}) {
+        EXPECT_TRUE(elements(run(kWork, QStringLiteral("HoughLines"), hough(1, coarse))).isEmpty());
+        EXPECT_TRUE(run(kWork, QStringLiteral("HoughLines"), hough(coarse, 1)).isArray());
+    }
+}
+
 TEST_F(CalMiscVideoAnswers, HoughFindsALineAndTheCircleOfThePattern) {
     QImage image = blank(200, 100);
     for (int x = 0; x < 200; ++x)

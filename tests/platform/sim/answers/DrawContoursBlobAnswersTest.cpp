@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace ozarsim;
 
@@ -269,6 +270,38 @@ TEST_F(DrawContoursBlobAnswers, DrawContoursDrawsObjectsAndHolesInTheirColours) 
     const QImage moved = vexa.memory(103).image;
     EXPECT_EQ(moved.pixelColor(40, 75), QColor(0, 0, 255));     // the disc's centre, 100 to the left
     EXPECT_EQ(moved.pixelColor(25, 35), QColor(255, 255, 255)); // the scene underneath
+}
+
+// An offset that, added to the region's origin, moves the contours past the 32-bit range is refused;
+// the farthest offsets that keep them in range draw nothing on the image and succeed.
+TEST_F(DrawContoursBlobAnswers, DrawContoursRefusesAnOffsetPastTheIntegerRange) {
+    constexpr qint32 most = std::numeric_limits<qint32>::max();
+    constexpr qint32 least = std::numeric_limits<qint32>::min();
+    run(QStringLiteral("SetROI"), A({I4(10), I4(20), I4(100), I4(100)}));
+    findContours();
+    const auto drawn = [](qint32 dx, qint32 dy) {
+        return A({I4(103), I4(0), I4(-1), I4(255), I4(0), I4(0), I4(0), I4(255), I4(0), I4(0), I4(1), I4(0),
+                  I4(dx), I4(dy)});
+    };
+    const struct {
+        qint32 dx, dy;
+        const char *says;
+    } refused[] = {
+        {most, 0, "the contours moved by the offset (2147483657, 20, 200, 150) is out of range"},
+        {most - 100, 0, "(2147483557, 20, 200, 150) is out of range"},
+        {0, most - 100, "(10, 2147483567, 200, 150) is out of range"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.says);
+        const AutomationError e = refusal(QStringLiteral("DrawContours"), drawn(c.dx, c.dy));
+        EXPECT_EQ(e.number(), kEFail);
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("DrawContours: "))) << e.what();
+        EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.says))) << e.what();
+    }
+    EXPECT_TRUE(run(QStringLiteral("DrawContours"), drawn(most - 209, least)).isEmpty());
+    const QImage away = vexa.memory(103).image;
+    ASSERT_EQ(away.size(), QSize(200, 150));
+    EXPECT_TRUE(away.allGray()) << "nothing was drawn";
 }
 
 // --- Blobs -------------------------------------------------------------------------------------------

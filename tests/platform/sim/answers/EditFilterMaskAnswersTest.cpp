@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace ozarsim;
 
@@ -172,6 +173,49 @@ TEST_F(EditFilterMaskAnswers, PasteLaysTheSourceOverTheWholeImageAtThePoint) {
     EXPECT_EQ(qGray(out.pixel(3, 4)), 200);
     EXPECT_EQ(qGray(out.pixel(1, 3)), 0);
     EXPECT_EQ(qGray(out.pixel(2, 2)), 0);
+}
+
+// A rectangle or a place whose edges leave the 32-bit range is refused by name, never wrapped into a
+// rectangle that cuts or pastes somewhere else; one that stays in range but misses the image is refused
+// as lying outside. The region of interest at (1, 1) moves Paste's point.
+TEST_F(EditFilterMaskAnswers, RectanglesPastTheIntegerRangeAreRefusedNotWrapped) {
+    constexpr qint32 most = std::numeric_limits<qint32>::max();
+    constexpr qint32 least = std::numeric_limits<qint32>::min();
+    vexa.setImage(150, grey(6, 4, 0));
+    vexa.setImage(151, grey(640, 2, 200));
+    vexa.setImage(152, grey(1, 1, 200));
+    vexa.execute(150, QStringLiteral("SetROI"), A({I4(1), I4(1), I4(4), I4(2)}));
+    const struct {
+        const char *name;
+        Variant param;
+        const char *says;
+    } cases[] = {
+        {"Cut", A({I4(0), I4(most), I4(0), I4(2), I4(2)}),
+         "the rectangle (2147483647, 0, 2, 2) is out of range"},
+        {"Cut", A({I4(0), I4(0), I4(most - 1), I4(2), I4(3)}), "(0, 2147483646, 2, 3) is out of range"},
+        {"Cut", A({I4(0), I4(least), I4(0), I4(most), I4(2)}),
+         "(-2147483648, 0, 2147483647, 2) is out of range"},
+        {"Cut", A({I4(0), I4(most - 1), I4(0), I4(2), I4(2)}), "lies outside the 6 x 4 image"},
+        {"Cut", A({I4(0), I4(least + 1), I4(0), I4(most), I4(2)}), "lies outside the 6 x 4 image"},
+        {"Paste", A({I4(0), I4(152), I4(most), I4(0)}),
+         "the place of the source image (2147483648, 1, 1, 1) is out of range"},
+        {"Paste", A({I4(0), I4(151), I4(2147483600), I4(0)}),
+         "the place of the source image (2147483601, 1, 640, 2) is out of range"},
+        {"Paste", A({I4(0), I4(152), I4(most - 1), I4(least)}),
+         "the source image placed at (2147483646, -2147483648) lies outside the image"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        try {
+            run(150, QString::fromLatin1(c.name), c.param);
+            ADD_FAILURE() << c.name << " was not refused";
+        } catch (const AutomationError &e) {
+            EXPECT_EQ(e.number(), qint32(0x80004005));
+            EXPECT_TRUE(e.description().startsWith(QString::fromLatin1(c.name) + QStringLiteral(": ")))
+                << e.what();
+            EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.says))) << e.what();
+        }
+    }
 }
 
 // Geometry: which source pixel lands where.
