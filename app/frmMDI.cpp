@@ -11,6 +11,7 @@
 #include "imagewin/frmImage.h"
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
+#include "platform/CheckedLong.h"
 #include "platform/Services.h"
 #include "robot/frmCalWiz.h"
 #include "robot/frmRobotConn.h"

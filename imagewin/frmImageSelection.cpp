@@ -5,6 +5,7 @@
 #include "imagewin/SelectionMoves.h"
 #include "imagewin/frmImage.h"
 #include "platform/AutomationError.h"
+#include "platform/CheckedLong.h"
 
 #include <QDropEvent>
 #include <QFrame>
@@ -15,7 +16,6 @@
 #include <QUrl>
 
 #include <array>
-#include <limits>
 
 using namespace SelectionMoves;
 

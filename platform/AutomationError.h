@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <exception>
-#include <limits>
 #include <string>
 
 // The classic run-time error numbers the system's own failures use where no other number is given.
@@ -49,11 +48,3 @@ private:
 // The error being handled, read inside a catch block the way an error handler reads Err: an
 // AutomationError as it is, any other exception as error 5 with its text, no exception as 0 and "".
 AutomationError currentAutomationError();
-
-// A whole-number result computed wide, as the language's Long arithmetic keeps it: overflow (6) when it
-// has no 32-bit form.
-inline qint32 checkedLong(qint64 value) {
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        throw AutomationError(ErrNo::Overflow);
-    return qint32(value);
-}
