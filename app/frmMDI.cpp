@@ -583,11 +583,18 @@ void frmMDI::ShowAtOpeningSize() {
     show();
 }
 
+bool frmMDI::UnloadAtSessionEnd(bool mayAsk) {
+    m_sessionEndMayAsk = mayAsk;
+    const bool unloaded = Forms::Unload(this, vbAppWindows);
+    m_sessionEndMayAsk = false;
+    return unloaded;
+}
+
 bool frmMDI::QueryUnload(UnloadMode mode) {
-    Q_UNUSED(mode);
     if (!m_bInitialized)
         return true;
-    if (g_oScriptGen->RecMode() != 0 && g_bScriptModified) {
+    const bool ask = mode != vbAppWindows || m_sessionEndMayAsk;
+    if (ask && g_oScriptGen->RecMode() != 0 && g_bScriptModified) {
         const int answer = Services::messageBox().show(ResStr(Variant(qint32(1077))),
                                                        MsgBox::YesNoCancel | MsgBox::Question, g_strAppTitle);
         if (answer == MsgBox::Cancel)
@@ -610,7 +617,7 @@ bool frmMDI::QueryUnload(UnloadMode mode) {
         }
         if (!other)
             break;
-        Forms::Unload(other, vbFormMDIForm);
+        Forms::Unload(other, ask ? vbFormMDIForm : vbAppWindows);
     }
     SaveSettings(SettingsFilePath());
     return true;
