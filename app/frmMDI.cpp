@@ -552,12 +552,13 @@ void frmMDI::Load() {
             viewer->hide();
         DisplayConnectedStbr();
         m_bInitialized = true;
+        // From here on the frame is shown whatever the last two steps do, so its state refresh runs.
+        timReflesh->start();
 
         // 18-19.
         g_oIpr->Files()->Remove(Variant(temp->Index()));
         if (!g_strServer.isEmpty())
             setWindowTitle(windowTitle() + QStringLiteral(" [") + g_strServer + QLatin1Char(']'));
-        timReflesh->start();
     } catch (...) {
         ShowStartupError(currentAutomationError());
     }
@@ -731,8 +732,8 @@ void frmMDI::mnuViewItem_Click(int index) {
     case 3: {
         frmScript *viewer = ScriptViewer();
         setViewerText(g_oScriptGen->ScriptText());
-        viewer->frameWidget()->show();
-        viewer->show();
+        // A viewer already shown behind another child comes to the front as well.
+        showChild(viewer);
         break;
     }
     case 4: {
