@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -72,10 +73,20 @@ TerminationSignals::~TerminationSignals() {
 
 namespace SessionEnd {
 
-void CommitData(bool interactionAllowed, const std::function<void()> &cancel) {
+void CommitData(bool interactionAllowed, const std::function<void()> &cancel,
+                const std::function<void()> &closeLater) {
     frmMDI *frame = MainFrame();
     if (!frame || !frame->m_bInitialized)
         return;
+    // The frame's own loop is level 1; a box or dialog open in it runs a loop above.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (interactionAllowed && !frame->AskToSaveScript()) {
+            cancel();
+            return;
+        }
+        closeLater();
+        return;
+    }
     if (!frame->UnloadAtSessionEnd(interactionAllowed))
         cancel();
 }
@@ -84,24 +95,27 @@ int RunFrame(frmMDI *frame) {
     const QPointer<frmMDI> loaded = frame;
     QEventLoop loop;
     QObject::connect(frame, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // Qt no longer closes the windows here by itself.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &loop, [](QSessionManager &manager) {
-        const bool interaction = manager.allowsInteraction();
-        CommitData(interaction, [&manager] { manager.cancel(); });
-        if (interaction)
-            manager.release();
-    });
-    bool signalled = false;
-    const TerminationSignals terminations([&] {
-        signalled = true;
+    bool closeAfterLoop = false;
+    const auto closeLater = [&] {
+        closeAfterLoop = true;
         // This may run inside the loop of a box or dialog. Each one open now is closed, which ends its
         // loop, and any later one answers at once. The windows go only once the code that opened those
         // boxes has returned to this loop: one deleted under an open box would be gone when it goes on.
         Services::setUnattended(true);
         loop.quit();
-    });
+    };
+    // Qt no longer closes the windows here by itself.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &loop,
+                     [&closeLater](QSessionManager &manager) {
+                         const bool interaction = manager.allowsInteraction();
+                         CommitData(
+                             interaction, [&manager] { manager.cancel(); }, closeLater);
+                         if (interaction)
+                             manager.release();
+                     });
+    const TerminationSignals terminations(closeLater);
     loop.exec();
-    if (signalled && loaded)
+    if (closeAfterLoop && loaded)
         loaded->UnloadAtSessionEnd(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

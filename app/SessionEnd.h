@@ -17,7 +17,11 @@ namespace SessionEnd {
 // close goes on as after No, and every window's own question is passed over. A cancelled close calls
 // `cancel`, which cancels the session's end, and leaves every window as it was. Before the frame is
 // loaded nothing happens.
-void CommitData(bool interactionAllowed, const std::function<void()> &cancel);
+// When the request comes while a box or dialog waits in a loop of its own, a window unloaded now could be
+// deleted under the code that opened it: only the question is asked here, and `closeLater` has the rest
+// of the close run without questions once that code has returned.
+void CommitData(bool interactionAllowed, const std::function<void()> &cancel,
+                const std::function<void()> &closeLater);
 
 // Runs the event loop while the frame is loaded; the program's exit code. The session manager's request
 // goes to CommitData. SIGTERM and SIGINT close the frame without a question, once every box and dialog

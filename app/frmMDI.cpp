@@ -591,18 +591,24 @@ bool frmMDI::UnloadAtSessionEnd(bool mayAsk) {
     return unloaded;
 }
 
+bool frmMDI::AskToSaveScript() {
+    if (g_oScriptGen->RecMode() == 0 || !g_bScriptModified)
+        return true;
+    const int answer = Services::messageBox().show(ResStr(Variant(qint32(1077))),
+                                                   MsgBox::YesNoCancel | MsgBox::Question, g_strAppTitle);
+    if (answer == MsgBox::Cancel)
+        return false;
+    if (answer == MsgBox::Yes)
+        mnuFileItem_Click(1);
+    return true;
+}
+
 bool frmMDI::QueryUnload(UnloadMode mode) {
     if (!m_bInitialized)
         return true;
     const bool ask = mode != vbAppWindows || m_sessionEndMayAsk;
-    if (ask && g_oScriptGen->RecMode() != 0 && g_bScriptModified) {
-        const int answer = Services::messageBox().show(ResStr(Variant(qint32(1077))),
-                                                       MsgBox::YesNoCancel | MsgBox::Question, g_strAppTitle);
-        if (answer == MsgBox::Cancel)
-            return false;
-        if (answer == MsgBox::Yes)
-            mnuFileItem_Click(1);
-    }
+    if (ask && !AskToSaveScript())
+        return false;
     for (const char *name : {"frmCameraSetting", "frmCreateSamples", "frmHaarTraining"}) {
         if (Form *form = Forms::Find(QString::fromLatin1(name)))
             Forms::Unload(form, vbFormCode);

@@ -46,6 +46,9 @@ public:
     // The close at the session's end. Without `mayAsk` nobody is asked: the close goes on as after No,
     // and every window's own question is passed over. False when the user cancelled it.
     bool UnloadAtSessionEnd(bool mayAsk);
+    // The close's question whether to save the recorded script, when recording with unsaved items; Yes
+    // exports it. False when the user answered Cancel.
+    bool AskToSaveScript();
 
     bool m_bInitialized = false;
     qint32 m_lImgMax = 0;

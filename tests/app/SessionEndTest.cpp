@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -57,6 +58,11 @@ void PrintTo(const CommitCase &c, std::ostream *out) {
 
 class CommitData : public ClosingFixture, public ::testing::WithParamInterface<CommitCase> {};
 
+// From the frame's own loop the close runs at once: nothing is left for later.
+void noLaterClose() {
+    ADD_FAILURE() << "the close was left for later";
+}
+
 // The viewers are open too: a cancelled close keeps them all.
 TEST_P(CommitData, RunsTheCloseAsTheCloseBoxAndCancelsTheSessionsEndOnCancel) {
     const CommitCase &c = GetParam();
@@ -67,7 +73,8 @@ TEST_P(CommitData, RunsTheCloseAsTheCloseBoxAndCancelsTheSessionsEndOnCancel) {
     boxes.answers = c.answers;
 
     int cancels = 0;
-    SessionEnd::CommitData(c.interaction, [&cancels] { ++cancels; });
+    SessionEnd::CommitData(
+        c.interaction, [&cancels] { ++cancels; }, noLaterClose);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QStringList asked;
@@ -95,6 +102,38 @@ INSTANTIATE_TEST_SUITE_P(
                       CommitCase{"NoInteraction", false, {}, {}, false}),
     [](const ::testing::TestParamInfo<CommitCase> &row) { return std::string(row.param.name); });
 
+// A request that comes while a box or dialog waits in a loop of its own asks only the frame's question
+// there: no window goes under the code that opened the box, and the rest of the close is left for later.
+TEST_P(CommitData, InsideTheLoopOfABoxOnlyAsksAndLeavesTheCloseForLater) {
+    const CommitCase &c = GetParam();
+    frmMDI *f = loadWithQuestions();
+    f->mnuViewItem[3]->trigger();
+    const QList<Form *> before = Forms::Loaded();
+    boxes.answers = c.answers;
+
+    int cancels = 0;
+    int later = 0;
+    QList<Form *> loadedAfterRequest;
+    QEventLoop frameLoop;
+    QEventLoop boxLoop;
+    QTimer::singleShot(0, &frameLoop, [&] { boxLoop.exec(); });
+    QTimer::singleShot(0, &boxLoop, [&] {
+        SessionEnd::CommitData(
+            c.interaction, [&cancels] { ++cancels; }, [&later] { ++later; });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        loadedAfterRequest = Forms::Loaded();
+        boxLoop.quit();
+        frameLoop.quit();
+    });
+    frameLoop.exec();
+
+    EXPECT_EQ(boxes.shown.size(), c.interaction ? 1 : 0);
+    EXPECT_EQ(cancels, c.cancelled ? 1 : 0);
+    EXPECT_EQ(later, c.cancelled ? 0 : 1);
+    EXPECT_EQ(loadedAfterRequest, before);
+    EXPECT_FALSE(QFileInfo::exists(file(kSettings)));
+}
+
 class CommitDataEarly : public FrameFixture {};
 
 // A load that failed leaves a frame that is not initialised: the request writes nothing, cancels
@@ -106,7 +145,8 @@ TEST_F(CommitDataEarly, BeforeTheFrameIsInitialisedNothingIsWritten) {
     ASSERT_FALSE(f->m_bInitialized);
     boxes.shown.clear();
     int cancels = 0;
-    SessionEnd::CommitData(true, [&cancels] { ++cancels; });
+    SessionEnd::CommitData(
+        true, [&cancels] { ++cancels; }, noLaterClose);
     EXPECT_EQ(cancels, 0);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file(kSettings)));
