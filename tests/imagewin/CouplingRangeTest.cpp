@@ -49,6 +49,15 @@ protected:
     }
 };
 
+// Each case of the tables below names itself in failure messages.
+template<typename Case>
+requires requires(const Case &c) {
+    c.why;
+}
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.why;
+}
+
 // --- Rows to selection: SetROI's and Cut's start plus width or height -----------------------------------
 
 struct RectangleRowsCase {
@@ -59,10 +68,6 @@ struct RectangleRowsCase {
     // grid draws the four rows, which sets each corner that fits.
     QList<qint32> committed, drawn;
 };
-
-void PrintTo(const RectangleRowsCase &c, std::ostream *os) {
-    *os << c.why;
-}
 
 class RectangleRows : public CouplingRange, public ::testing::WithParamInterface<RectangleRowsCase> {};
 
@@ -170,10 +175,6 @@ struct RelativeRowsCase {
     QList<qint32> corners; // the fields set before the shift that failed, the rest as before
 };
 
-void PrintTo(const RelativeRowsCase &c, std::ostream *os) {
-    *os << c.why;
-}
-
 class RelativeRows : public CouplingRange, public ::testing::WithParamInterface<RelativeRowsCase> {};
 
 TEST_P(RelativeRows, AShiftPastTheRangeEndsTheStep) {
@@ -235,10 +236,6 @@ struct SelectionRowsCase {
     QList<qint32> corners;
     QList<qint32> positions, before, after; // the rows, and their values before and after
 };
-
-void PrintTo(const SelectionRowsCase &c, std::ostream *os) {
-    *os << c.why;
-}
 
 class SelectionRows : public CouplingRange, public ::testing::WithParamInterface<SelectionRowsCase> {};
 
