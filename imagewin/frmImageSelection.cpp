@@ -5,6 +5,7 @@
 #include "imagewin/SelectionMoves.h"
 #include "imagewin/frmImage.h"
 #include "platform/AutomationError.h"
+#include "platform/CheckedLong.h"
 
 #include <QDropEvent>
 #include <QFrame>
@@ -15,7 +16,6 @@
 #include <QUrl>
 
 #include <array>
-#include <limits>
 
 using namespace SelectionMoves;
 
@@ -42,13 +42,6 @@ int keyCodeOf(int qtKey) {
 
 Variant variants(const QList<Variant> &values) {
     return Variant(VariantArray::fromList(VT_VARIANT, values));
-}
-
-// A whole number of 32-bit range, or overflow (6).
-qint32 checkedLong(qint64 value) {
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        throw AutomationError(ErrNo::Overflow);
-    return qint32(value);
 }
 
 // The four values of a region or of Trim's answer, as whole numbers.
