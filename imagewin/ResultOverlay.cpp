@@ -2,7 +2,10 @@
 
 #include "platform/AutomationError.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -187,17 +190,27 @@ Variant AddAutomationValues(const Variant &a, const Variant &b) {
     }
     const int ta = a.vt(), tb = b.vt();
     auto either = [&](int vt) { return ta == vt || tb == vt; };
-    if (either(VT_DATE))
-        return Variant::fromDate(a.toR8() + b.toR8());
-    if (either(VT_CY))
-        return Variant::fromCurrency(a.toCurrency() + b.toCurrency());
+    if (either(VT_DATE)) {
+        // A sum beyond the dates a Date holds moves to a Double.
+        const double sum = a.toR8() + b.toR8();
+        return Variant::isOleDateInRange(sum) ? Variant::fromDate(sum) : Variant(sum);
+    }
+    if (either(VT_CY)) {
+        // A Currency has no wider type to move to: past its range the sum is overflow.
+        qint64 sum = 0;
+        if (qAddOverflow(a.toCurrency(), b.toCurrency(), &sum))
+            throw AutomationError(ErrNo::Overflow);
+        return Variant::fromCurrency(sum);
+    }
     if (either(VT_R8) || either(VT_BSTR))
         return Variant(a.toR8() + b.toR8());
     if (either(VT_R4)) {
-        // A Single does not hold every Long exactly.
-        if (either(VT_I4) || either(VT_UI4))
-            return Variant(a.toR8() + b.toR8());
-        return Variant(float(a.toR8() + b.toR8()));
+        const double sum = a.toR8() + b.toR8();
+        // A Single does not hold every Long exactly, and a sum beyond a Single's range moves to a Double.
+        if (either(VT_I4) || either(VT_UI4) ||
+            (std::isfinite(sum) && std::abs(sum) > double(std::numeric_limits<float>::max())))
+            return Variant(sum);
+        return Variant(float(sum));
     }
     if (!isIntegerType(ta) || !isIntegerType(tb))
         return Variant(a.toR8() + b.toR8());

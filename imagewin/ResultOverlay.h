@@ -54,6 +54,7 @@ OverlayCall OverlayDrawCall(qint32 code, const QList<Variant> &values,
                             const std::pair<Variant, Variant> &origin, qint32 thickness);
 
 // a + b as automation values add: the result has the wider of the two numeric types (a Single with a
-// Long gives a Double, numeric texts count as Doubles), and an integer sum that overflows its type
-// moves to the next wider one. Raises 13 for values that are no numbers, 94 for Null.
+// Long gives a Double, numeric texts count as Doubles), and an integer, Single or Date sum that
+// overflows its type moves to the next wider one. Raises 13 for values that are no numbers, 94 for
+// Null, and 6 for a Currency sum past the Currency range.
 Variant AddAutomationValues(const Variant &a, const Variant &b);

@@ -5,6 +5,7 @@
 #include "core/modMain.h"
 #include "imagewin/PictureBox.h"
 #include "platform/AutomationError.h"
+#include "platform/CheckedLong.h"
 #include "propgrid/CustomEditors.h"
 #include "propgrid/frmPoints.h"
 
@@ -86,6 +87,11 @@ std::optional<Coordinates> coordinatesOf(qint32 code) {
     default:
         return std::nullopt;
     }
+}
+
+// The far corner of a run of `length` pixels from `start`; overflow (6) past the 32-bit range.
+qint32 endOf(qint32 start, qint32 length) {
+    return checkedLong(qint64(start) + length - 1);
 }
 
 } // namespace
@@ -407,6 +413,7 @@ QPoint frmImage::roiOrigin() {
     return QPoint(a.at(0).toI4(), a.at(1).toI4());
 }
 
+// Each field is set on its own, so a value past the range ends the step with the fields before it set.
 void frmImage::ParametersToSelection() {
     const auto c = coordinatesOf(m_lCmdCode);
     if (!c)
@@ -418,8 +425,8 @@ void frmImage::ParametersToSelection() {
     case Coordinates::Rectangle:
         m_lSelStartX = value(c->first);
         m_lSelStartY = value(c->first + 1);
-        m_lSelEndX = m_lSelStartX + value(c->first + 2) - 1;
-        m_lSelEndY = m_lSelStartY + value(c->first + 3) - 1;
+        m_lSelEndX = endOf(m_lSelStartX, value(c->first + 2));
+        m_lSelEndY = endOf(m_lSelStartY, value(c->first + 3));
         break;
     case Coordinates::Corners:
         m_lSelStartX = value(c->first);
@@ -434,19 +441,22 @@ void frmImage::ParametersToSelection() {
     }
     if (c->relative) {
         const QPoint origin = roiOrigin();
-        m_lSelStartX += origin.x();
-        m_lSelEndX += origin.x();
-        m_lSelStartY += origin.y();
-        m_lSelEndY += origin.y();
+        m_lSelStartX = checkedLong(qint64(m_lSelStartX) + origin.x());
+        m_lSelEndX = checkedLong(qint64(m_lSelEndX) + origin.x());
+        m_lSelStartY = checkedLong(qint64(m_lSelStartY) + origin.y());
+        m_lSelEndY = checkedLong(qint64(m_lSelEndY) + origin.y());
     }
 }
 
+// Items are put one by one; a value past the range ends the step before the grid is redrawn.
 void frmImage::SelectionToParameters() {
     const QPoint origin = roiOrigin();
     const auto c = coordinatesOf(m_lCmdCode);
     if (c) {
         const auto items = upgParameter->Items();
-        auto put = [&](int pos, qint32 v) { items->Item(Variant(qint32(pos)))->setValue(Variant(v)); };
+        auto put = [&](int pos, qint64 v) {
+            items->Item(Variant(qint32(pos)))->setValue(Variant(checkedLong(v)));
+        };
         const QPoint shift = c->relative ? origin : QPoint(0, 0);
         switch (c->kind) {
         case Coordinates::Rectangle:
@@ -454,20 +464,20 @@ void frmImage::SelectionToParameters() {
                 std::swap(m_lSelStartX, m_lSelEndX);
             if (m_lSelEndY < m_lSelStartY)
                 std::swap(m_lSelStartY, m_lSelEndY);
-            put(c->first, m_lSelStartX - shift.x());
-            put(c->first + 1, m_lSelStartY - shift.y());
-            put(c->first + 2, m_lSelEndX - m_lSelStartX + 1);
-            put(c->first + 3, m_lSelEndY - m_lSelStartY + 1);
+            put(c->first, qint64(m_lSelStartX) - shift.x());
+            put(c->first + 1, qint64(m_lSelStartY) - shift.y());
+            put(c->first + 2, qint64(m_lSelEndX) - m_lSelStartX + 1);
+            put(c->first + 3, qint64(m_lSelEndY) - m_lSelStartY + 1);
             break;
         case Coordinates::Corners:
-            put(c->first, m_lSelStartX - shift.x());
-            put(c->first + 1, m_lSelStartY - shift.y());
-            put(c->first + 2, m_lSelEndX - shift.x());
-            put(c->first + 3, m_lSelEndY - shift.y());
+            put(c->first, qint64(m_lSelStartX) - shift.x());
+            put(c->first + 1, qint64(m_lSelStartY) - shift.y());
+            put(c->first + 2, qint64(m_lSelEndX) - shift.x());
+            put(c->first + 3, qint64(m_lSelEndY) - shift.y());
             break;
         case Coordinates::Point:
-            put(c->first, m_lSelStartX - shift.x());
-            put(c->first + 1, m_lSelStartY - shift.y());
+            put(c->first, qint64(m_lSelStartX) - shift.x());
+            put(c->first + 1, qint64(m_lSelStartY) - shift.y());
             break;
         }
     }
@@ -476,7 +486,16 @@ void frmImage::SelectionToParameters() {
 
 // --- Parameter grid handlers -------------------------------------------------------------------------------
 
+// Nothing leaves the grid's drawing: a row whose text cannot be formed, or whose value gives no 32-bit
+// corner, keeps the grid's text and leaves the selection as it was.
 void frmImage::upgParameter_FormatText(ItemPtr &PropertyItem, QString &Text) {
+    try {
+        formatParameterText(PropertyItem, Text);
+    } catch (...) {
+    }
+}
+
+void frmImage::formatParameterText(ItemPtr &PropertyItem, QString &Text) {
     if (!PropertyItem)
         return;
     const QString caption = PropertyItem->Caption();
@@ -486,9 +505,9 @@ void frmImage::upgParameter_FormatText(ItemPtr &PropertyItem, QString &Text) {
         else if (caption == QLatin1String("Y"))
             m_lSelStartY = PropertyItem->Value().toI4();
         else if (caption == QLatin1String("W"))
-            m_lSelEndX = m_lSelStartX + PropertyItem->Value().toI4() - 1;
+            m_lSelEndX = endOf(m_lSelStartX, PropertyItem->Value().toI4());
         else if (caption == QLatin1String("H"))
-            m_lSelEndY = m_lSelStartY + PropertyItem->Value().toI4() - 1;
+            m_lSelEndY = endOf(m_lSelStartY, PropertyItem->Value().toI4());
         return;
     }
     if (selectedTab() == 5 || m_lCmdCode == 1111 || m_lCmdCode == 608 || m_lCmdCode == 103) {
@@ -620,7 +639,8 @@ void frmImage::upgParameter_Commit(ItemPtr &PropertyItem) {
         qint32 current = -1;
         upgParameter->RefreshPropertyItem(current);
     }
-    ParametersToSelection();
+    // Called from inside the grid's edit: a failure is not reported and must not cut the edit short.
+    PassOver([&] { ParametersToSelection(); });
 }
 
 // --- Layout ----------------------------------------------------------------------------------------------

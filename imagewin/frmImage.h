@@ -208,6 +208,8 @@ private:
     void connectTools();
     // The origin of the file's region of interest; (0, 0) without one.
     QPoint roiOrigin();
+    // The parameter rows' texts and, for SetROI's and Cut's rows, the selection; raises.
+    void formatParameterText(ItemPtr &PropertyItem, QString &Text);
 
     void connectExecution();
     // One complete execution of the selected command, for a click and for a repeat tick.

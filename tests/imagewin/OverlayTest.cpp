@@ -14,9 +14,15 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using namespace imagewin_test;
+
+constexpr qint64 kCurrencyMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kCurrencyMin = std::numeric_limits<qint64>::min();
 
 // Element values and types, as failure messages show them.
 QStringList typed(const Variant &array) {
@@ -52,6 +58,14 @@ TEST(ResultOverlay, ShiftedValuesTakeTheTypeOfTheirSum) {
         {r8(0.25), i2(40), r8(40.25)},
         {Variant(QStringLiteral("10")), i4(40), r8(50)},
         {Variant(true), Variant(true), i2(-2)},
+        // A Single or a Date past its range moves to a Double; a Currency at the end of its range stays.
+        {r4(3e38f), r4(3e38f), r8(double(3e38f) * 2)},
+        {r4(-3e38f), r8(-1e38), r8(double(-3e38f) - 1e38)},
+        {Variant::fromDate(100), i2(1), Variant::fromDate(101)},
+        {Variant::fromDate(2958465.5), i2(1), r8(2958466.5)},
+        {Variant::fromDate(-657434), i2(-1), r8(-657435)},
+        {Variant::fromCurrency(kCurrencyMax - 10000), i2(1), Variant::fromCurrency(kCurrencyMax)},
+        {Variant::fromCurrency(kCurrencyMin), Variant::fromCurrency(kCurrencyMax), Variant::fromCurrency(-1)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(typed(AddAutomationValues(c.a, c.b)), typed(c.sum))
@@ -59,6 +73,28 @@ TEST(ResultOverlay, ShiftedValuesTakeTheTypeOfTheirSum) {
     EXPECT_THROW(AddAutomationValues(Variant::null(), i4(1)), AutomationError);
     EXPECT_THROW(AddAutomationValues(Variant(QStringLiteral("ten")), i4(1)), AutomationError);
     EXPECT_THROW(AddAutomationValues(longs({1}), i4(1)), AutomationError);
+}
+
+// A Currency sum past the Currency range is overflow (6), whichever side it leaves.
+TEST(ResultOverlay, ACurrencySumPastItsRangeIsOverflow) {
+    const struct {
+        Variant a, b;
+    } cases[] = {
+        {Variant::fromCurrency(kCurrencyMax), i2(1)},
+        {i4(40), Variant::fromCurrency(kCurrencyMax)},
+        {Variant::fromCurrency(kCurrencyMin), Variant::fromCurrency(-1)},
+        {Variant::fromCurrency(kCurrencyMin), r8(-0.0001)},
+        {Variant::fromCurrency(kCurrencyMax), Variant::fromCurrency(kCurrencyMax)},
+    };
+    for (const auto &c : cases) {
+        try {
+            AddAutomationValues(c.a, c.b);
+            ADD_FAILURE() << typed(c.a).join(' ').toStdString() << " + "
+                          << typed(c.b).join(' ').toStdString();
+        } catch (const AutomationError &e) {
+            EXPECT_EQ(e.number(), ErrNo::Overflow) << e.what();
+        }
+    }
 }
 
 // No region counts as (0, 0); a negative coordinate as a 16-bit 0; the others stay as they are.
@@ -508,6 +544,83 @@ TEST_F(Overlay, AFailingStepStillPutsTheFileBack) {
         if (!c.regionBack)
             w->m_ImageFile->Execute(QStringLiteral("SetROI"), kRegion);
     }
+    EXPECT_EQ(logLines(frame).size(), lines);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// An answer the provider's drawing cannot take (no finite number, a size past the coordinate range) or
+// a shift whose Currency sum overflows ends the drawing like any failure: no draw or a refused one, the
+// plain image, the file put back, and nothing reported.
+TEST_F(Overlay, AnAnswerBeyondTheDrawingGivesThePlainImage) {
+    const Variant cyMax = Variant::fromCurrency(kCurrencyMax);
+    const struct {
+        const char *what;
+        qint32 code;
+        Variant result;
+        bool drawn; // whether a draw call goes out (and is refused)
+    } cases[] = {
+        {"FitEllipse of infinite width", 605, arrayOf({r8(100), r8(80), r8(INFINITY), r8(20), r8(30)}), true},
+        {"FitEllipse of width 1e300", 605, arrayOf({r8(100), r8(80), r8(1e300), r8(20), r8(30)}), true},
+        {"BlobEllipse of no height", 704, arrayOf({r8(10), r8(20), r8(7), r8(std::nan("")), r8(90)}), true},
+        {"FitEllipse at an infinite angle", 605, arrayOf({r8(100), r8(80), r8(4), r8(2), r8(INFINITY)}),
+         true},
+        {"Trim at the top of the Currency range", 107, arrayOf({cyMax, i4(5), i4(20), i4(15)}), false},
+        {"BoundingRect as wide as a Currency goes", 603, arrayOf({i4(1), i4(2), cyMax, i4(4)}), false},
+        {"HoughCircles of infinite radius", 1205, arrayOf({arrayOf({i4(12), i4(7), r8(INFINITY)})}), true},
+        {"HoughLines ending at 1e300", 1204, arrayOf({arrayOf({r8(0), r8(0), r8(1e300), r8(10)})}), true},
+        {"MatchTemplate at no number", 900, arrayOf({arrayOf({r8(std::nan("")), r8(7), r8(0.5)})}), true},
+        {"MatchTemplate2 at the end of the Long range", 901,
+         arrayOf({arrayOf({i4(2147483647), i4(3), r8(180), r8(0.9)})}), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        frmImage *w = openOn(c.code);
+        ASSERT_NE(w, nullptr);
+        runUnder(w, kRegion, c.result);
+        ASSERT_TRUE(w->CanDrawResult());
+        const qsizetype lines = logLines(frame).size();
+        EXPECT_TRUE(w->DrawResultOverlay().isEmpty());
+        EXPECT_EQ(drawCalls().size(), c.drawn ? 1 : 0);
+        EXPECT_TRUE(journal(QStringLiteral("ipr/img_150.Value")).isEmpty());
+        EXPECT_EQ(logLines(frame).size(), lines);
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        expectRestored(w, kRegion, QString::fromLatin1(c.what));
+        Forms::Unload(w, vbFormCode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// An ellipse whose half axis still fits the coordinate range is drawn, and what lies off the picture is
+// cut.
+TEST_F(Overlay, AnEllipseWiderThanThePictureIsStillDrawn) {
+    frmImage *w = openOn(605);
+    ASSERT_NE(w, nullptr);
+    runUnder(w, Variant(), arrayOf({r8(100), r8(80), r8(4e9), r8(20), r8(0)}));
+    EXPECT_EQ(w->DrawResultOverlay().vt(), VT_ARRAY | VT_UI1);
+    ASSERT_EQ(drawCalls().size(), 1);
+    EXPECT_EQ(typed(drawCalls()[0].args.value(1)).mid(3, 2), typed({r8(2e9), r8(10)}));
+    // The far ends of the flat ellipse cross the picture's left and right edges on the centre's row.
+    const QImage drawn = world->localVexa().memory(-2).image;
+    EXPECT_EQ(drawn.pixelColor(0, 70), QColor(Qt::red));
+    EXPECT_EQ(drawn.pixelColor(319, 90), QColor(Qt::red));
+}
+
+// GetROI answering a region at the top of the range: its rectangle cannot be drawn, and the region
+// cannot be put back on the picture, so it stays off; nothing is reported.
+TEST_F(Overlay, AGetRoiAnswerAtTheTopOfTheRangeIsNotDrawnNorPutBack) {
+    frmImage *w = openOn(101);
+    ASSERT_NE(w, nullptr);
+    const Variant top = longs({2147483647, 2147483647, 2147483647, 2147483647});
+    runUnder(w, kRegion, top);
+    const qsizetype lines = logLines(frame).size();
+    EXPECT_TRUE(w->DrawResultOverlay().isEmpty());
+    ASSERT_EQ(drawCalls().size(), 1);
+    EXPECT_EQ(typed(drawCalls()[0].args.value(1)).mid(3, 2), typed({r8(4294967294.0), r8(4294967294.0)}));
+    EXPECT_EQ(journal(QStringLiteral("ipr/img_150.Execute(\"SetROI\"")),
+              QStringList{
+                  "ipr/img_150.Execute(\"SetROI\", Array(2147483647, 2147483647, 2147483647, 2147483647))"});
+    EXPECT_EQ(w->m_ImageFile->ID(), kId);
+    EXPECT_TRUE(world->localVexa().memory(kId).roi.isNull());
     EXPECT_EQ(logLines(frame).size(), lines);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }

@@ -34,6 +34,38 @@ struct Style {
     bool smooth = false;
 };
 
+// Coordinates and lengths are taken as whole pixels of the 32-bit range: a number beyond it, or no
+// finite number, is refused rather than drawn somewhere else.
+constexpr double kLowest = std::numeric_limits<qint32>::min();
+constexpr double kHighest = std::numeric_limits<qint32>::max();
+
+double coordinate(const ParamReader &p, int i) {
+    const double v = p.r8(i);
+    if (!(v >= kLowest && v <= kHighest))
+        p.fail(QStringLiteral("%1 (%2) is out of range").arg(p.where(i)).arg(v));
+    return v;
+}
+
+QPointF pointAt(const ParamReader &p, int i) {
+    return QPointF(coordinate(p, i), coordinate(p, i + 1));
+}
+
+// A radius, half axis or arm: not negative, and no longer than a coordinate reaches.
+double length(const ParamReader &p, int i, const QString &what) {
+    const double v = coordinate(p, i);
+    if (v < 0)
+        p.fail(QStringLiteral("%1 (%2) must not be negative").arg(what).arg(v));
+    return v;
+}
+
+// An angle in degrees: any finite number.
+double angle(const ParamReader &p, int i) {
+    const double v = p.r8(i);
+    if (!std::isfinite(v))
+        p.fail(QStringLiteral("%1 (%2) is no finite angle").arg(p.where(i)).arg(v));
+    return v;
+}
+
 // The colour at colourAt (r, g, b), then the thickness and the last value.
 Style readStyle(const ParamReader &p, int colourAt, bool closed) {
     Style s;
@@ -83,7 +115,7 @@ QPolygonF arcPoints(const QPointF &c, double a, double b, double rotation, doubl
     const double span = std::min(end - start, 360.0);
     // Segments of about two pixels: enough for a smooth curve at any size.
     const double reach = std::max(a, b) * span * kDegree;
-    const int steps = std::clamp(int(std::ceil(reach / 2)), 8, 2000);
+    const int steps = int(std::clamp(std::ceil(reach / 2), 8.0, 2000.0));
     const double cr = std::cos(rotation * kDegree), sr = std::sin(rotation * kDegree);
     QPolygonF points;
     points.reserve(steps + 1);
@@ -107,7 +139,7 @@ QList<QLineF> segments(const QPolygonF &points) {
 Variant drawLine(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 10, 10);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
-    const QPointF a(p.r8(1), p.r8(2)), b(p.r8(3), p.r8(4));
+    const QPointF a = pointAt(p, 1), b = pointAt(p, 3);
     return drawOnCopy(ctx, dst, readStyle(p, 5, false), true, [&](QPainter &g) { g.drawLine(a, b); });
 }
 
@@ -115,8 +147,8 @@ Variant drawLine(CommandContext &ctx, const Variant &param) {
 Variant drawLine2(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 10, 10);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
-    const QPointF a(p.r8(1), p.r8(2));
-    const QPointF b = along(a, p.r8(3), p.r8(4));
+    const QPointF a = pointAt(p, 1);
+    const QPointF b = along(a, coordinate(p, 3), angle(p, 4));
     return drawOnCopy(ctx, dst, readStyle(p, 5, false), true, [&](QPainter &g) { g.drawLine(a, b); });
 }
 
@@ -124,15 +156,15 @@ Variant drawLine2(CommandContext &ctx, const Variant &param) {
 Variant drawRectangle(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 10, 10);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
-    const QRectF r = QRectF(QPointF(p.r8(1), p.r8(2)), QPointF(p.r8(3), p.r8(4))).normalized();
+    const QRectF r = QRectF(pointAt(p, 1), pointAt(p, 3)).normalized();
     return drawOnCopy(ctx, dst, readStyle(p, 5, true), true, [&](QPainter &g) { g.drawRect(r); });
 }
 
 Variant drawCircle(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 9, 9);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
-    const QPointF c(p.r8(1), p.r8(2));
-    const double r = p.nonNegative(3, QStringLiteral("the radius"));
+    const QPointF c = pointAt(p, 1);
+    const double r = length(p, 3, QStringLiteral("the radius"));
     return drawOnCopy(ctx, dst, readStyle(p, 4, true), true, [&](QPainter &g) { g.drawEllipse(c, r, r); });
 }
 
@@ -140,11 +172,11 @@ Variant drawCircle(CommandContext &ctx, const Variant &param) {
 Variant drawArc(CommandContext &ctx, const Variant &param, bool sector) {
     ParamReader p(ctx.command, param, 13, 13);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
-    const QPointF c(p.r8(1), p.r8(2));
-    const double a = p.nonNegative(3, QStringLiteral("the first half axis"));
-    const double b = p.nonNegative(4, QStringLiteral("the second half axis"));
-    const double start = p.r8(6), end = p.r8(7);
-    const QPolygonF arc = arcPoints(c, a, b, p.r8(5), start, end);
+    const QPointF c = pointAt(p, 1);
+    const double a = length(p, 3, QStringLiteral("the first half axis"));
+    const double b = length(p, 4, QStringLiteral("the second half axis"));
+    const double rotation = angle(p, 5), start = angle(p, 6), end = angle(p, 7);
+    const QPolygonF arc = arcPoints(c, a, b, rotation, start, end);
     const bool whole = std::abs(end - start) >= 360;
     const Style style = readStyle(p, 8, true);
     return drawOnCopy(ctx, dst, style, true, [&](QPainter &g) {
@@ -169,13 +201,13 @@ Variant drawSector(CommandContext &ctx, const Variant &param) {
 Variant drawCross(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 11, 11);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
-    const QPointF c(p.r8(1), p.r8(2));
-    const double s1 = p.nonNegative(3, QStringLiteral("the first arm"));
-    const double s2 = p.nonNegative(4, QStringLiteral("the second arm"));
-    const double angle = p.r8(5);
+    const QPointF c = pointAt(p, 1);
+    const double s1 = length(p, 3, QStringLiteral("the first arm"));
+    const double s2 = length(p, 4, QStringLiteral("the second arm"));
+    const double turn = angle(p, 5);
     return drawOnCopy(ctx, dst, readStyle(p, 6, false), true, [&](QPainter &g) {
-        g.drawLine(along(c, s1, angle), along(c, s1, angle + 180));
-        g.drawLine(along(c, s2, angle + 90), along(c, s2, angle - 90));
+        g.drawLine(along(c, s1, turn), along(c, s1, turn + 180));
+        g.drawLine(along(c, s2, turn + 90), along(c, s2, turn - 90));
     });
 }
 
@@ -199,7 +231,7 @@ QFont fontFor(int choice, double scale, int thickness, bool smooth) {
 Variant drawText(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 12, 12);
     const qint32 dst = p.memoryId(ctx.provider, 0, true);
-    QPointF at(p.r8(1), p.r8(2));
+    QPointF at = pointAt(p, 1);
     const QString text = p.text(3);
     Style style;
     style.colour = QColor(p.level(4), p.level(5), p.level(6));
@@ -236,9 +268,9 @@ Variant drawChessboardCorners(CommandContext &ctx, const Variant &param) {
             p.fail(QStringLiteral("corner %1 of element 4 is no array (x, y)").arg(i));
         ParamReader xy(ctx.command, corner, 2, std::numeric_limits<int>::max());
         try {
-            corners.append(QPointF(xy.r8(0), xy.r8(1)));
+            corners.append(pointAt(xy, 0));
         } catch (const AutomationError &) {
-            p.fail(QStringLiteral("corner %1 of element 4 holds no numbers").arg(i));
+            p.fail(QStringLiteral("corner %1 of element 4 holds no numbers of the coordinate range").arg(i));
         }
     }
     static const QColor rowColours[] = {QColor(255, 0, 0),  QColor(255, 128, 0), QColor(200, 200, 0),

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ozarsim {
 
@@ -193,31 +194,50 @@ qint32 otsuLevel(const QList<double> &hist) {
 
 // --- Command handlers --------------------------------------------------------------------------------------
 
+// Whether no region is set. QRect's own test computes left - 1, which has no value at the start of the
+// range.
+bool noRegion(const QRect &roi) {
+    return qint64(roi.right()) == qint64(roi.left()) - 1 && qint64(roi.bottom()) == qint64(roi.top()) - 1;
+}
+
+// The far corner is worked out in 64 bits: a region reaching past the 32-bit range is clipped to the
+// image, or refused when there is no image to clip it to.
 Variant setRoi(CommandContext &ctx, const Variant &param) {
     ParamReader p(ctx.command, param, 4, 4);
     const qint32 x = p.i4(0), y = p.i4(1), w = p.i4(2), h = p.i4(3);
     if (w <= 0 || h <= 0)
         p.fail(QStringLiteral("the region needs a width and a height above 0 (%1 x %2 given)").arg(w).arg(h));
+    const qint64 right = qint64(x) + w - 1;
+    const qint64 bottom = qint64(y) + h - 1;
+    const auto region = [&] {
+        return QStringLiteral("the region (%1, %2, %3, %4)").arg(x).arg(y).arg(w).arg(h);
+    };
     ImageMemory &m = ctx.memory();
-    QRect roi(x, y, w, h);
     if (!m.image.isNull()) {
-        roi = roi.intersected(m.image.rect());
-        if (roi.isEmpty())
-            p.fail(QStringLiteral("the region (%1, %2, %3, %4) lies outside the %5 x %6 image")
-                       .arg(x)
-                       .arg(y)
-                       .arg(w)
-                       .arg(h)
+        const qint64 left = std::max<qint64>(x, 0), top = std::max<qint64>(y, 0);
+        const qint64 clippedRight = std::min<qint64>(right, m.image.width() - 1);
+        const qint64 clippedBottom = std::min<qint64>(bottom, m.image.height() - 1);
+        if (left > clippedRight || top > clippedBottom)
+            p.fail(QStringLiteral("%1 lies outside the %2 x %3 image")
+                       .arg(region())
                        .arg(m.image.width())
                        .arg(m.image.height()));
+        m.roi = QRect(QPoint(int(left), int(top)), QPoint(int(clippedRight), int(clippedBottom)));
+        return Variant();
     }
-    m.roi = roi;
+    // Kept as given, so both corners, and the column and row before the start (where an empty rectangle
+    // ends), must lie in the range.
+    constexpr qint32 lowest = std::numeric_limits<qint32>::min();
+    if (x == lowest || y == lowest || right > std::numeric_limits<qint32>::max() ||
+        bottom > std::numeric_limits<qint32>::max())
+        p.fail(QStringLiteral("%1 reaches beyond the coordinate range").arg(region()));
+    m.roi = QRect(QPoint(x, y), QPoint(int(right), int(bottom)));
     return Variant();
 }
 
 Variant getRoi(CommandContext &ctx, const Variant &) {
     const QRect roi = ctx.memory().roi;
-    if (roi.isNull())
+    if (noRegion(roi))
         return Variant();
     return longArray({roi.x(), roi.y(), roi.width(), roi.height()});
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 using namespace ozarsim;
@@ -19,6 +20,8 @@ namespace {
 constexpr qint32 kEFail = -2147467259;
 constexpr qint32 kWork = 101; // a memory image
 constexpr qint32 kOther = 102;
+constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 
 Variant A(std::initializer_list<Variant> items) {
     return Variant(VariantArray::fromList(VT_VARIANT, QList<Variant>(items)));
@@ -199,6 +202,8 @@ TEST_F(ImageCommands, SetRoiIsClippedToTheImageAndReadsAnyNumberForm) {
         {A({90, 70, 30, 30}), {90, 70, 10, 10}},
         {A({I2(5), 6.0, QStringLiteral("7"), QStringLiteral(" 8 ")}), {5, 6, 7, 8}},
         {A({Variant(float(1)), Variant(true), 2.5, 3.5}), {1, 0, 2, 3}},
+        // A far corner past the 32-bit range is clipped like any other.
+        {A({-5, 70, kMax, kMax}), {0, 70, 100, 10}},
     };
     // True is -1 as a number, so the last case starts at y = -1 and is clipped to 0.
     for (const Case &c : cases) {
@@ -346,6 +351,53 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ExtRefreshImage", 0, Variant(), "Empty"},
         RefusalCase{"ExtRefreshImage", kWork, Variant(), "ID 101 is no camera image"},
         RefusalCase{"OpenPinProperty", 0, A({"11", 0}), "ID 11 (element 0) is no camera"}));
+
+// A region, a point or a length past the 32-bit range, or no finite number, is refused: never drawn or
+// kept somewhere else.
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ImageCommandsRefusal,
+    ::testing::Values(
+        RefusalCase{"SetROI", kWork, A({kMax, 0, kMax, 1}), "(2147483647, 0, 2147483647, 1) lies outside"},
+        RefusalCase{"SetROI", kWork, A({kMin, kMin, kMax, kMax}), "lies outside the 40 x 30 image"},
+        RefusalCase{"SetROI", kOther, A({kMax, 0, kMax, 1}), "reaches beyond the coordinate range"},
+        RefusalCase{"SetROI", kOther, A({0, 5, 1, kMax}), "(0, 5, 1, 2147483647) reaches beyond"},
+        RefusalCase{"SetROI", kOther, A({kMin, 0, 10, 10}), "reaches beyond the coordinate range"},
+        RefusalCase{"Line", kWork, A({-2, 0, 0, 1e300, 0, 255, 0, 0, 1, 0}),
+                    "element 3 (1e+300) is out of range"},
+        RefusalCase{"Line", kWork, A({-2, std::nan(""), 0, 1, 0, 255, 0, 0, 1, 0}), "element 1 (nan) is out"},
+        RefusalCase{"Line2", kWork, A({-2, 0, 0, 3e9, 0, 255, 0, 0, 1, 0}), "element 3 (3e+09) is out"},
+        RefusalCase{"Line2", kWork, A({-2, 0, 0, 5, INFINITY, 255, 0, 0, 1, 0}),
+                    "element 4 (inf) is no finite"},
+        RefusalCase{"Rectangle", kWork, A({-2, -1e300, 0, 5, 5, 255, 0, 0, 1, 0}), "element 1 (-1e+300)"},
+        RefusalCase{"Rectangle", kWork, A({-2, 0, 0, 5, 2147483648.0, 255, 0, 0, 1, 0}), "element 4"},
+        RefusalCase{"Circle", kWork, A({-2, 5, 5, INFINITY, 255, 0, 0, 1, 0}), "element 3 (inf) is out"},
+        RefusalCase{"Circle", kWork, A({-2, 5, -INFINITY, 3, 255, 0, 0, 1, 0}), "element 2 (-inf) is out"},
+        RefusalCase{"Ellipse", kWork, A({-2, 20, 20, 1e300, 8, 0, 0, 360, 255, 0, 0, 1, 0}),
+                    "element 3 (1e+300) is out of range"},
+        RefusalCase{"Ellipse", kWork, A({-2, 20, 20, 15, std::nan(""), 0, 0, 360, 255, 0, 0, 1, 0}),
+                    "element 4 (nan) is out of range"},
+        RefusalCase{"Ellipse", kWork, A({-2, 20, 20, 15, 8, std::nan(""), 0, 360, 255, 0, 0, 1, 0}),
+                    "element 5 (nan) is no finite angle"},
+        RefusalCase{"Sector", kWork, A({-2, 20, 20, 15, 8, 0, -INFINITY, 90, 255, 0, 0, 1, 0}),
+                    "element 6 (-inf) is no finite angle"},
+        RefusalCase{"Sector", kWork, A({-2, 20, 20, 15, 8, 0, 0, std::nan(""), 255, 0, 0, 1, 0}),
+                    "element 7 (nan)"},
+        RefusalCase{"Cross", kWork, A({-2, 20, 20, 1e10, 5, 0, 255, 0, 0, 1, 0}), "element 3 (1e+10) is out"},
+        RefusalCase{"Cross", kWork, A({-2, 20, 20, 10, 5, INFINITY, 255, 0, 0, 1, 0}), "element 5 (inf)"},
+        RefusalCase{"Text", kWork, A({-2, 1e300, 5, "A", 255, 0, 0, 0, 1, 1, 0, 1}), "element 1 (1e+300)"},
+        RefusalCase{"DrawChessboardCorners", kWork, A({0, 2, 1, 1, A({A({1, 1}), A({1e300, 0})})}),
+                    "corner 1 of element 4"}));
+
+// The ends of the range, and the start of the range as a region's left, are read back as they are.
+TEST_F(ImageCommands, RegionsAtTheEndsOfTheRangeReadBack) {
+    run(kOther, QStringLiteral("SetROI"), A({kMin + 1, 0, kMax, 1}));
+    EXPECT_EQ(longs(run(kOther, QStringLiteral("GetROI"))), (QList<qint32>{kMin + 1, 0, kMax, 1}));
+    run(kOther, QStringLiteral("SetROI"), A({kMax, kMax, 1, 1}));
+    EXPECT_EQ(longs(run(kOther, QStringLiteral("GetROI"))), (QList<qint32>{kMax, kMax, 1, 1}));
+    // A region that another writer left at the very start of the range.
+    vexa.memory(kOther).roi = QRect(kMin, kMin, 10, 10);
+    EXPECT_EQ(longs(run(kOther, QStringLiteral("GetROI"))), (QList<qint32>{kMin, kMin, 10, 10}));
+}
 
 // --- Queries -----------------------------------------------------------------------------------------------
 
@@ -580,6 +632,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {{10, 20}, {30, 20}, {20, 15}, {20, 25}},
                  {{20, 27}, {32, 20}}},
         DrawCase{"Cross", A({-2, 20, 20, 10, 5, 90, 255, 0, 0, 1, 0}), {{20, 30}, {15, 20}}, {{30, 20}}}));
+
+// Shapes reaching to the ends of the range are drawn where they cross the image, and no further.
+INSTANTIATE_TEST_SUITE_P(
+    RangeEnds, ImageCommandsDraw,
+    ::testing::Values(
+        DrawCase{"Rectangle",
+                 A({-2, kMin, kMin, kMax, kMax, 255, 0, 0, -1, 0}),
+                 {{-10, -5}, {20, 20}, {69, 64}},
+                 {}},
+        DrawCase{"Rectangle",
+                 A({-2, kMin, kMin, kMax, kMax, 255, 0, 0, 1, 0}),
+                 {},
+                 {{-10, -5}, {20, 20}, {69, 64}}},
+        DrawCase{
+            "Line", A({-2, kMin, 10, kMax, 10, 255, 0, 0, 1, 0}), {{-10, 10}, {0, 10}, {69, 10}}, {{0, 11}}},
+        DrawCase{"Line2", A({-2, -100, 10, kMax, 0, 255, 0, 0, 1, 0}), {{-10, 10}, {69, 10}}, {{0, 9}}},
+        DrawCase{"Circle", A({-2, 20, 20, kMax, 255, 0, 0, -1, 0}), {{-10, -5}, {69, 64}}, {}},
+        DrawCase{"Circle", A({-2, 20, 20, kMax, 255, 0, 0, 1, 0}), {}, {{20, 20}, {-10, -5}}},
+        DrawCase{
+            "Ellipse", A({-2, 20, 20, kMax, kMax, 0, 0, 360, 255, 0, 0, 1, 0}), {}, {{20, 20}, {69, 64}}},
+        DrawCase{"Sector",
+                 A({-2, 20, 20, kMax, kMax, 0, 0, 90, 255, 0, 0, -1, 0}),
+                 {{25, 25}, {69, 64}},
+                 {{15, 25}}},
+        DrawCase{"Cross",
+                 A({-2, 20, 20, kMax, kMax, 0, 255, 0, 0, 1, 0}),
+                 {{-10, 20}, {69, 20}, {20, -5}, {20, 64}},
+                 {{0, 0}}}));
 
 TEST_F(ImageCommands, DrawKeepsColourDrawsInPlaceAndWritesText) {
     vexa.setImage(kWork, filledRgb(50, 40, QColor(0, 0, 0)));
