@@ -65,6 +65,22 @@ QRect checkedRect(const QString &command, const QString &what, qint64 x, qint64 
     return *rect;
 }
 
+std::optional<QPoint> pixelOn(const QPointF &point, const QSize &size) {
+    // Compared before rounding: within the image the rounded value is a small whole number.
+    if (!(point.x() > -0.5 && point.x() < size.width() - 0.5 && point.y() > -0.5 &&
+          point.y() < size.height() - 0.5))
+        return std::nullopt;
+    return QPoint(int(std::lround(point.x())), int(std::lround(point.y())));
+}
+
+int roundedWithin(double v, int lo, int hi) {
+    if (!(v >= lo))
+        return lo;
+    if (v > hi)
+        return hi;
+    return int(std::lround(v));
+}
+
 // --- ParamReader ----------------------------------------------------------------------------------------
 
 ParamReader::ParamReader(const QString &command, const Variant &parameter, int minCount, int maxCount)

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
@@ -97,6 +98,13 @@ private:
 std::optional<QRect> rect32(qint64 x, qint64 y, qint64 w, qint64 h);
 // The same, refused with "<command>: <what> (x, y, w, h) is out of range" when it has none.
 QRect checkedRect(const QString &command, const QString &what, qint64 x, qint64 y, qint64 w, qint64 h);
+
+// The pixel a point rounds to, when it lies on an image of that size; none for a point off the image
+// or for no number, whose rounding to a whole number would have no value.
+std::optional<QPoint> pixelOn(const QPointF &point, const QSize &size);
+// The whole number nearest v, held to lo..hi (lo for no number). For a window or a read that clamps
+// to the image, any coordinate beyond such a bound reads what the bound reads.
+int roundedWithin(double v, int lo, int hi);
 
 // Answers as arrays with lower bound 0, of 32-bit integers, 64-bit reals, 32-bit reals or values.
 Variant longArray(const QList<qint32> &values);

@@ -544,11 +544,11 @@ Variant undistort2(CommandContext &ctx, const Variant &param) {
     for (int y = 0; y < out.height(); ++y) {
         uchar *d = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x) {
-            const QPointF s = pixelOf(c, distorted(c, normalisedOf(c, QPointF(x, y))));
-            const int sx = int(std::lround(s.x())), sy = int(std::lround(s.y()));
-            if (sx < 0 || sy < 0 || sx >= src.width() || sy >= src.height())
+            const std::optional<QPoint> s =
+                pixelOn(pixelOf(c, distorted(c, normalisedOf(c, QPointF(x, y)))), src.size());
+            if (!s)
                 continue;
-            const uchar *from = src.constScanLine(sy) + sx * channels;
+            const uchar *from = src.constScanLine(s->y()) + s->x() * channels;
             std::copy(from, from + channels, d + x * channels);
         }
     }
@@ -874,7 +874,9 @@ Variant findCornerSubPix(CommandContext &ctx, const Variant &param) {
         QPointF q = start;
         for (int iteration = 0; iteration < maxIter; ++iteration) {
             double a = 0, b = 0, c = 0, bx = 0, by = 0;
-            const int cx = int(std::lround(q.x())), cy = int(std::lround(q.y()));
+            // A window that far off the image, or farther, holds none of its pixels.
+            const int cx = roundedWithin(q.x(), -winW - 1, img.width + winW);
+            const int cy = roundedWithin(q.y(), -winH - 1, img.height + winH);
             for (int y = cy - winH; y <= cy + winH; ++y) {
                 for (int x = cx - winW; x <= cx + winW; ++x) {
                     if (x < 1 || y < 1 || x >= img.width - 1 || y >= img.height - 1)
@@ -1441,9 +1443,11 @@ Variant opticalFlowPyrEx(CommandContext &ctx, const Variant &param) {
     QList<QPointF> tracked;
     for (int i = 0; i < points.count(); ++i) {
         const QPointF pt = readPoint(points, pointCommand, i);
-        const int x = int(std::lround(pt.x())), y = int(std::lround(pt.y()));
-        const std::optional<QPointF> shift =
-            matchBlock(prev, cur, x, y, std::max(1, winW / 2), std::max(1, winH / 2), range);
+        const int hw = std::max(1, winW / 2), hh = std::max(1, winH / 2);
+        // The block reads clamp to the image: beyond its reach, every place reads the edge alike.
+        const int x = roundedWithin(pt.x(), -hw - range - 1, cur.width + hw + range);
+        const int y = roundedWithin(pt.y(), -hh - range - 1, cur.height + hh + range);
+        const std::optional<QPointF> shift = matchBlock(prev, cur, x, y, hw, hh, range);
         tracked.append(shift ? pt + *shift : pt);
     }
     return pointList(tracked);

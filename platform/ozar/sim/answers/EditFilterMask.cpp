@@ -132,9 +132,13 @@ Plane derivative(const Plane &in, int xOrder, int yOrder, int aperture) {
     return separable(in, sobelKernel(xOrder, aperture), sobelKernel(yOrder, aperture));
 }
 
+// Below this a sigma's variance rounds to 0; its weights are the centre's alone either way.
+constexpr double kLeastSigma = 1e-150;
+
 QList<double> gaussianKernel(int size, double sigma) {
     if (sigma <= 0)
         sigma = 0.3 * ((size - 1) * 0.5 - 1) + 0.8;
+    sigma = std::max(sigma, kLeastSigma);
     QList<double> k(size);
     double sum = 0;
     for (int i = 0; i < size; ++i) {
@@ -284,11 +288,14 @@ QImage warped(const QImage &source, const InverseMap &map, const WarpFlags &flag
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             double sx = 0, sy = 0;
-            if (!map(x, y, sx, sy))
+            if (!map(x, y, sx, sy) || std::isnan(sx) || std::isnan(sy))
                 continue;
             const bool outside = !(sx > -0.5 && sx < w - 0.5 && sy > -0.5 && sy < h - 0.5);
             if (outside && flags.fillOutliers)
                 continue;
+            // Reads beyond the edge take the edge pixel: a position farther out reads as one just there.
+            sx = std::clamp(sx, -1.0, double(w));
+            sy = std::clamp(sy, -1.0, double(h));
             for (qsizetype c = 0; c < in.size(); ++c) {
                 const Plane &s = in[c];
                 double v = 0;
@@ -433,6 +440,8 @@ Plane medianOf(const Plane &in, int size) {
 }
 
 Plane bilateralOf(const Plane &in, int size, double sigmaColour, double sigmaSpace) {
+    sigmaColour = std::max(sigmaColour, kLeastSigma);
+    sigmaSpace = std::max(sigmaSpace, kLeastSigma);
     Plane out(in.w, in.h);
     const int r = size / 2;
     for (int y = 0; y < in.h; ++y) {
@@ -474,8 +483,13 @@ Variant smooth(CommandContext &ctx, const Variant &param) {
         qint32 width = type == Gaussian && sigma1 > 0
                            ? p.i4In(2, 0, 255, QStringLiteral("the aperture width"))
                            : p.i4In(2, 1, 255, QStringLiteral("the aperture width"));
-        if (width == 0)
-            width = int(std::lround(sigma1 * 6 + 1)) | 1;
+        if (width == 0) {
+            // The aperture the sigma gives obeys the limit of one given.
+            const double fromSigma = std::round(sigma1 * 6 + 1);
+            if (!(fromSigma <= 255))
+                p.fail(QStringLiteral("the sigma (%1) gives an aperture wider than 255").arg(sigma1));
+            width = int(fromSigma) | 1;
+        }
         qint32 height = p.i4In(3, 0, 255, QStringLiteral("the aperture height"));
         if (height == 0)
             height = width;

@@ -688,7 +688,8 @@ Variant camShift(CommandContext &ctx, const Variant &param) {
     if (w <= 0 || h <= 0)
         rect.fail(
             QStringLiteral("the window needs a width and a height above 0 (%1 x %2 given)").arg(w).arg(h));
-    if (w > prob.width || h > prob.height || x + w <= 0 || y + h <= 0 || x >= prob.width || y >= prob.height)
+    if (w > prob.width || h > prob.height || qint64(x) + w <= 0 || qint64(y) + h <= 0 || x >= prob.width ||
+        y >= prob.height)
         rect.fail(QStringLiteral("the window (%1, %2, %3, %4) does not lie on the %5 x %6 image")
                       .arg(x)
                       .arg(y)
@@ -894,12 +895,10 @@ Variant qvadWarpTargetToMaster(CommandContext &ctx, const Variant &param) {
         uchar *d = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x) {
             const std::optional<QPointF> at = mapped(m, QPointF(x, y));
-            if (!at)
+            const std::optional<QPoint> from = at ? pixelOn(*at, source.size()) : std::nullopt;
+            if (!from)
                 continue;
-            const int sx = int(std::lround(at->x())), sy = int(std::lround(at->y()));
-            if (sx < 0 || sy < 0 || sx >= source.width() || sy >= source.height())
-                continue;
-            const uchar *s = source.constScanLine(sy) + sx * channels;
+            const uchar *s = source.constScanLine(from->y()) + from->x() * channels;
             for (int c = 0; c < channels; ++c)
                 d[x * channels + c] = s[c];
         }

@@ -457,6 +457,24 @@ TEST_F(CalMiscVideoAnswers, ImageCommandsOfCalibrationWriteTheirDestination) {
               VT_ARRAY | VT_UI1);
 }
 
+// A calibration whose distortion sends pixels past the whole numbers leaves them black; only the
+// centre, which no distortion moves, keeps its pixel.
+TEST_F(CalMiscVideoAnswers, Undistort2LeavesPixelsMappedFarOffBlack) {
+    QImage image = blank(6, 4);
+    image.fill(200);
+    vexa.setImage(kWork, image);
+    run(kWork, QStringLiteral("SetCamCalDat"),
+        A({A({R8(1), R8(1), R8(0), R8(0)}), A({R8(1e300), R8(0), R8(0), R8(0)}),
+           A({R8(1), R8(0), R8(0), R8(0), R8(1), R8(0), R8(0), R8(0), R8(1), R8(0), R8(0), R8(1)}),
+           Variant(2)}));
+    run(kWork, QStringLiteral("Undistort2"), A({Variant(kOther), Variant(2)}));
+    const QImage out = vexa.memory(kOther).image;
+    ASSERT_EQ(out.size(), QSize(6, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(out.constScanLine(y)[x], x == 0 && y == 0 ? 200 : 0) << x << "," << y;
+}
+
 // --- Misc --------------------------------------------------------------------------------------------------
 
 TEST_F(CalMiscVideoAnswers, FeaturesFindTheCornersOfARectangle) {
@@ -570,6 +588,47 @@ TEST_F(CalMiscVideoAnswers, HoughFindsALineAndTheCircleOfThePattern) {
         disc = disc || (std::hypot(num(c, 0) - 537, num(c, 1) - 106) < 3 && std::abs(num(c, 2) - 31) < 3);
     }
     EXPECT_TRUE(disc);
+}
+
+// Points at the ends of the whole numbers, or no numbers at all: a corner that far off the image keeps
+// its place, and a tracked point moves as one just beyond the image's reach does. The answers are
+// Singles, which round such coordinates.
+TEST_F(CalMiscVideoAnswers, PointsFarOffTheImageAreFollowedLikeNearerOnes) {
+    vexa.setImage(kWork, withRect(QRect(40, 30, 60, 50)));
+    const double most = std::numeric_limits<qint32>::max();
+    const double least = std::numeric_limits<qint32>::min();
+    const QList<QPointF> far = {{most, 40}, {least, 40}, {50, most}, {-5000, 79}, {std::nan(""), 40}};
+    QList<Variant> corners;
+    for (const QPointF &f : far)
+        corners.append(pt(f.x(), f.y()));
+    const Variant refined = run(kWork, QStringLiteral("FindCornerSubPixEx"),
+                                A({A(corners), Variant(5), Variant(5), Variant(-1), Variant(-1), Variant(3),
+                                   Variant(10), Variant(0.01)}));
+    ASSERT_EQ(refined.array().size(), far.size());
+    for (int i = 0; i < far.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (std::isnan(far[i].x()))
+            EXPECT_TRUE(std::isnan(num(refined.array().at(i), 0)));
+        else
+            EXPECT_EQ(num(refined.array().at(i), 0), double(float(far[i].x())));
+        EXPECT_EQ(num(refined.array().at(i), 1), double(float(far[i].y())));
+    }
+
+    vexa.setImage(kOther, texture(0, 0)); // the previous image
+    vexa.setImage(kWork, texture(3, -2));
+    const auto track = [this](double x, double y) {
+        const Variant answer = run(kWork, QStringLiteral("OpticalFlowPyrEx"),
+                                   A({Variant(kOther), A({pt(x, y)}), Variant(10), Variant(10), Variant(1)}));
+        return QPointF(num(answer.array().at(0), 0), num(answer.array().at(0), 1));
+    };
+    // Beyond the 160 pixels and the block's reach every block reads the edge column alike.
+    for (const auto &[x, near] : {std::pair{most, 1000.0}, std::pair{least, -1000.0}}) {
+        SCOPED_TRACE(x);
+        const QPointF shift = track(near, 60) - QPointF(near, 60);
+        const QPointF moved = track(x, 60);
+        EXPECT_FLOAT_EQ(moved.x(), float(x + shift.x()));
+        EXPECT_FLOAT_EQ(moved.y(), float(60 + shift.y()));
+    }
 }
 
 TEST_F(CalMiscVideoAnswers, FlowFollowsAShift) {

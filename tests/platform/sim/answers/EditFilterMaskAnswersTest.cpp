@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -248,6 +249,57 @@ TEST_F(EditFilterMaskAnswers, RotateFlipAndWarpsMovePixelsTheRightWay) {
                 EXPECT_EQ(level(out, x, y), QPoint(x, y) == c.lit ? 255 : 0)
                     << c.name << " at " << x << "," << y;
     }
+}
+
+// A map that sends pixels past any whole number reads, with the outliers not filled, the edge pixel
+// as a map that sends them just past the image does, for nearest and linear sampling, forward and
+// inverse; a map that gives no number leaves its pixels black.
+TEST_F(EditFilterMaskAnswers, FarMapsReadTheEdgeAsNearerOnesDo) {
+    QImage image = grey(5, 5, 0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            setLevel(image, x, y, 10 + 40 * x + 5 * y);
+    vexa.setImage(150, image);
+    const auto shifted = [](double dx, double dy, qint32 flags) {
+        return A({I4(0), R8(1), R8(0), R8(dx), R8(0), R8(1), R8(dy), I4(flags)});
+    };
+    for (const qint32 flags : {0, 1, 16, 17}) {
+        for (const double far : {1e300, -1e300, 1e20, -4294967296.0}) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << ", shift " << far);
+            const double near = far > 0 ? 100 : -100;
+            const QImage expected = answered(150, QStringLiteral("WarpAffine"), shifted(near, 0, flags));
+            EXPECT_EQ(answered(150, QStringLiteral("WarpAffine"), shifted(far, 0, flags)), expected);
+            EXPECT_EQ(answered(150, QStringLiteral("WarpAffine"), shifted(0, far, flags)),
+                      answered(150, QStringLiteral("WarpAffine"), shifted(0, near, flags)));
+        }
+        const QImage none = answered(150, QStringLiteral("WarpAffine"), shifted(std::nan(""), 0, flags));
+        EXPECT_EQ(none, grey(5, 5, 0)) << "flags " << flags;
+    }
+}
+
+// A Gaussian or bilateral sigma too small for its variance to have a value beyond 0 weighs the centre
+// alone, leaving the image as it was; the aperture a sigma gives obeys the limit of one typed.
+TEST_F(EditFilterMaskAnswers, SmoothingSigmasAtTheEndsOfTheRange) {
+    QImage image = grey(5, 5, 0);
+    setLevel(image, 2, 2, 255);
+    setLevel(image, 3, 2, 100);
+    vexa.setImage(150, image);
+    EXPECT_EQ(answered(150, QStringLiteral("Smooth"), A({I4(0), I2(2), I4(3), I4(3), R8(1e-300), R8(0)})),
+              image)
+        << "Gaussian";
+    EXPECT_EQ(
+        answered(150, QStringLiteral("Smooth"), A({I4(0), I2(4), I4(5), I4(0), R8(1e-300), R8(1e-300)})),
+        image)
+        << "bilateral";
+    for (const double sigma : {1e300, 43.0}) {
+        const QString text =
+            refusal(150, QStringLiteral("Smooth"), A({I4(0), I2(2), I4(0), I4(0), R8(sigma), R8(0)}));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Smooth: the sigma ("))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(") gives an aperture wider than 255")))
+            << text.toStdString();
+    }
+    EXPECT_EQ(answered(150, QStringLiteral("Smooth"), A({I4(0), I2(2), I4(0), I4(0), R8(42), R8(0)})).size(),
+              QSize(5, 5));
 }
 
 TEST_F(EditFilterMaskAnswers, DefaultZeroMatricesGiveTheFirstPixelOrBlack) {

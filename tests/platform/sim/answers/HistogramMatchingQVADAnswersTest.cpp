@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace ozarsim;
 
@@ -403,6 +404,15 @@ TEST_F(HistogramMatchingQVADAnswers, CamShiftFollowsTheBrightObject) {
     EXPECT_NE(
         refusal(kOther, QStringLiteral("CamShift"), A({A({I4(0), I4(0), I4(0), I4(5)}), I4(10), R8(1)})),
         QString());
+    // A window whose far side lies past the whole numbers lies off the image.
+    for (const qint32 most : {std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max() - 20}) {
+        EXPECT_TRUE(refusal(kOther, QStringLiteral("CamShift"),
+                            A({A({I4(most), I4(0), I4(40), I4(40)}), I4(10), R8(1)}))
+                        .contains(QLatin1String("does not lie on the 200 x 160 image")));
+        EXPECT_TRUE(refusal(kOther, QStringLiteral("CamShift"),
+                            A({A({I4(0), I4(most), I4(40), I4(40)}), I4(10), R8(1)}))
+                        .contains(QLatin1String("does not lie on the 200 x 160 image")));
+    }
 }
 
 // --- QVAD -------------------------------------------------------------------------------------------------
@@ -470,6 +480,24 @@ TEST_F(QvadAnswers, WarpTargetToMasterWritesTheDestination) {
             << p.x() << "," << p.y();
     const Variant bmp = run(kTemplate, QStringLiteral("QVADWarpTargetToMaster"), A({I2(0), h}));
     EXPECT_EQ(bmp.vt(), VT_ARRAY | VT_UI1);
+}
+
+// A transformation that sends master pixels past the whole numbers leaves them black; only the
+// origin, which a scaling keeps, takes its pixel.
+TEST_F(QvadAnswers, WarpLeavesPixelsMappedFarOffBlack) {
+    QImage target(5, 4, QImage::Format_Grayscale8);
+    target.fill(200);
+    vexa.setImage(kTemplate, target);
+    for (const double scale : {1e300, -1e300, 4294967296.0}) {
+        SCOPED_TRACE(scale);
+        const Variant h = typed(VT_R8, {scale, 0, 0, 0, scale, 0, 0, 0, 1});
+        run(kTemplate, QStringLiteral("QVADWarpTargetToMaster"), A({I4(kOther), h}));
+        const QImage out = vexa.memory(kOther).image;
+        ASSERT_EQ(out.size(), QSize(5, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(out.constScanLine(y)[x], x == 0 && y == 0 ? 200 : 0) << x << "," << y;
+    }
 }
 
 TEST_F(QvadAnswers, AMissingOrMalformedQVADRunResultIsRefused) {
