@@ -2,6 +2,7 @@
 
 #include "app/CalWizBus.h"
 #include "app/ProgramIcon.h"
+#include "app/SessionEnd.h"
 #include "app/frmConnect.h"
 #include "app/frmMDI.h"
 #include "app/frmSplash.h"
@@ -212,8 +213,5 @@ int GrayloomMain(int argc, char *argv[]) {
     if (!frame || !frame->m_bInitialized)
         return 0;
     // The program lives as long as its frame.
-    QEventLoop loop;
-    QObject::connect(frame, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    return 0;
+    return SessionEnd::RunFrame(frame);
 }

@@ -57,11 +57,16 @@ void frmAbout::Load() {
                                                                  Variant(qint32(GRAYLOOM_VERSION_MINOR)),
                                                                  Variant(qint32(GRAYLOOM_VERSION_PATCH))}));
     });
-    PassOver([this] {
-        const auto version = g_oIpr->AddVariable(QStringLiteral("@Version"), QString());
-        lblProvVersion->setText(ResStrFormat(Variant(qint32(6007)), {version->Value()}));
-        g_oIpr->Variables()->Remove(Variant(version->Index()));
-    });
+    // Once added, "@Version" is removed again whatever its read does: left on the controller, its name
+    // would make every later opening fail to add it.
+    std::shared_ptr<OzarVariable> version;
+    PassOver([&version] { version = g_oIpr->AddVariable(QStringLiteral("@Version"), QString()); });
+    if (version) {
+        PassOver([this, &version] {
+            lblProvVersion->setText(ResStrFormat(Variant(qint32(6007)), {version->Value()}));
+        });
+        PassOver([&version] { g_oIpr->Variables()->Remove(Variant(version->Index())); });
+    }
     PassOver([this] {
         const WholeFile::ReadResult file = WholeFile::read(AppFile(QStringLiteral("Copyright.txt")));
         if (file.status == WholeFile::ReadStatus::Read)

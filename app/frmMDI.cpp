@@ -552,12 +552,13 @@ void frmMDI::Load() {
             viewer->hide();
         DisplayConnectedStbr();
         m_bInitialized = true;
+        // From here on the frame is shown whatever the last two steps do, so its state refresh runs.
+        timReflesh->start();
 
         // 18-19.
         g_oIpr->Files()->Remove(Variant(temp->Index()));
         if (!g_strServer.isEmpty())
             setWindowTitle(windowTitle() + QStringLiteral(" [") + g_strServer + QLatin1Char(']'));
-        timReflesh->start();
     } catch (...) {
         ShowStartupError(currentAutomationError());
     }
@@ -583,18 +584,31 @@ void frmMDI::ShowAtOpeningSize() {
     show();
 }
 
+bool frmMDI::UnloadAtSessionEnd(bool mayAsk) {
+    m_sessionEndMayAsk = mayAsk;
+    const bool unloaded = Forms::Unload(this, vbAppWindows);
+    m_sessionEndMayAsk = false;
+    return unloaded;
+}
+
+bool frmMDI::AskToSaveScript() {
+    if (g_oScriptGen->RecMode() == 0 || !g_bScriptModified)
+        return true;
+    const int answer = Services::messageBox().show(ResStr(Variant(qint32(1077))),
+                                                   MsgBox::YesNoCancel | MsgBox::Question, g_strAppTitle);
+    if (answer == MsgBox::Cancel)
+        return false;
+    if (answer == MsgBox::Yes)
+        mnuFileItem_Click(1);
+    return true;
+}
+
 bool frmMDI::QueryUnload(UnloadMode mode) {
-    Q_UNUSED(mode);
     if (!m_bInitialized)
         return true;
-    if (g_oScriptGen->RecMode() != 0 && g_bScriptModified) {
-        const int answer = Services::messageBox().show(ResStr(Variant(qint32(1077))),
-                                                       MsgBox::YesNoCancel | MsgBox::Question, g_strAppTitle);
-        if (answer == MsgBox::Cancel)
-            return false;
-        if (answer == MsgBox::Yes)
-            mnuFileItem_Click(1);
-    }
+    const bool ask = mode != vbAppWindows || m_sessionEndMayAsk;
+    if (ask && !AskToSaveScript())
+        return false;
     for (const char *name : {"frmCameraSetting", "frmCreateSamples", "frmHaarTraining"}) {
         if (Form *form = Forms::Find(QString::fromLatin1(name)))
             Forms::Unload(form, vbFormCode);
@@ -610,7 +624,7 @@ bool frmMDI::QueryUnload(UnloadMode mode) {
         }
         if (!other)
             break;
-        Forms::Unload(other, vbFormMDIForm);
+        Forms::Unload(other, ask ? vbFormMDIForm : vbAppWindows);
     }
     SaveSettings(SettingsFilePath());
     return true;
@@ -724,8 +738,8 @@ void frmMDI::mnuViewItem_Click(int index) {
     case 3: {
         frmScript *viewer = ScriptViewer();
         setViewerText(g_oScriptGen->ScriptText());
-        viewer->frameWidget()->show();
-        viewer->show();
+        // A viewer already shown behind another child comes to the front as well.
+        showChild(viewer);
         break;
     }
     case 4: {

@@ -43,6 +43,12 @@ public:
     void ShowAtOpeningSize();
     bool QueryUnload(UnloadMode mode) override;
     void FormUnload() override;
+    // The close at the session's end. Without `mayAsk` nobody is asked: the close goes on as after No,
+    // and every window's own question is passed over. False when the user cancelled it.
+    bool UnloadAtSessionEnd(bool mayAsk);
+    // The close's question whether to save the recorded script, when recording with unsaved items; Yes
+    // exports it. False when the user answered Cancel.
+    bool AskToSaveScript();
 
     bool m_bInitialized = false;
     qint32 m_lImgMax = 0;
@@ -171,6 +177,8 @@ private:
     QWidget *m_central = nullptr;
     QPointer<frmScript> m_script;
     bool m_closing = false;
+    // Whether the session's end may ask its questions; a close for any other reason asks them.
+    bool m_sessionEndMayAsk = false;
     bool m_scriptRefreshQueued = false;
     // How much of the recorder's body the viewer shows, and the recorder's clear count then.
     qsizetype m_viewerBodyShown = 0;

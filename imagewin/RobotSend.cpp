@@ -69,13 +69,18 @@ qint32 RobotSend::elementCount(const VariantArray &result, const QString &firstT
     return std::min(inRange, elements);
 }
 
+Variant RobotSend::atPosition(const VariantArray &values, qint32 position) {
+    // The position lies below the count, so the index lies within the bounds.
+    return values.get({qint32(qint64(values.lBound()) + position)});
+}
+
 Variant RobotSend::tenSlots(const Variant &element) {
     VariantArray filled(VT_VARIANT, 10);
     const VariantArray &values = element.array();
     // Nine values at most: the last slot is left Empty.
-    const qint32 upper = std::min(values.uBound(), 8);
-    for (qint32 j = 0; j <= upper; ++j)
-        filled.set(j, values.get({j}));
+    const qint32 count = std::min(values.bound(0).count, 9);
+    for (qint32 j = 0; j < count; ++j)
+        filled.set(j, atPosition(values, j));
     return Variant(std::move(filled));
 }
 
@@ -90,7 +95,7 @@ void RobotSend::send(const Variant &result, const QString &firstText, const QStr
     for (qint32 i = 0; i < count; ++i, ++number) {
         if (number > std::numeric_limits<qint32>::max())
             throw AutomationError(ErrNo::Overflow);
-        sendElement(values.get({i}), qint32(number), i);
+        sendElement(atPosition(values, i), qint32(number), i);
     }
 }
 

@@ -34,10 +34,13 @@ public:
     static int slotOf(const Variant &element);
     // How many elements of an array result the range takes; 0 or less sends nothing.
     static qint32 elementCount(const VariantArray &result, const QString &firstText, const QString &lastText);
-    // Ten Empty slots holding the element's values at positions 0 to 8; slot 9 stays Empty.
+    // Ten Empty slots holding the element's first nine values, counted from its lower bound; slot 9
+    // stays Empty.
     static Variant tenSlots(const Variant &element);
 
 private:
+    // The element at a position counted from 0, whatever the list's lower bound.
+    static Variant atPosition(const VariantArray &values, qint32 position);
     // position is the element's index in the result, or -1 for a single value.
     void sendElement(const Variant &element, qint32 number, qint32 position) const;
 

@@ -214,6 +214,45 @@ TEST_F(Frame, AFailureAfterTheLoadedMarkLeavesTheFrameUp) {
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Vexa Tester")); // step 19 did not run
 }
 
+// The frame left up by a failing removal of the temporary file still refreshes its commands: the
+// timer's own ticks grey what remote mode does not offer and let Copy follow the log's selection.
+TEST_F(Frame, AFailureAfterTheLoadedMarkLeavesTheStateRefreshRunning) {
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local ? "local" : "remote");
+        world = std::make_shared<ozarsim::SimWorld>();
+        world->injectFault({QStringLiteral("Remove"), QString(), 5, QStringLiteral("cannot remove"), false});
+        boxes.shown.clear();
+        frmMDI *f = load(local, local ? QString() : QStringLiteral("10.0.0.5"));
+        ASSERT_TRUE(f->m_bInitialized);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(f->timReflesh->isActive());
+        showActive(f);
+
+        // What remote mode greys is enabled until a tick has run.
+        const bool greyed = !local;
+        EXPECT_TRUE(f->button(14)->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f->button(14)->isEnabled() != greyed; }, 2000));
+        EXPECT_EQ(f->mnuFileItem[1]->isEnabled(), local);
+        EXPECT_EQ(f->mnuViewItem[3]->isEnabled(), local);
+        EXPECT_EQ(f->mnuScriptItem[0]->isEnabled(), false); // recording runs
+        EXPECT_EQ(f->mnuScriptItem[2]->isEnabled(), local);
+
+        // Copy follows the log's selection, tick by tick.
+        f->txtLog->setFocus();
+        f->txtLog->moveCursor(QTextCursor::End);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->button(QStringLiteral("Copy"))->isEnabled(); }, 2000));
+        f->txtLog->selectAll();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f->button(QStringLiteral("Copy"))->isEnabled(); }, 2000));
+        EXPECT_TRUE(f->mnuEditItem[4]->isEnabled());
+        EXPECT_FALSE(f->button(QStringLiteral("Cut"))->isEnabled());
+
+        boxes.answers = {MsgBox::No};
+        EXPECT_TRUE(Forms::Unload(f, vbFormControlMenu));
+        EXPECT_FALSE(f->timReflesh->isActive());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // --- Closing -------------------------------------------------------------------------------------------
 
 TEST_F(Frame, ClosingWhileRecordingAsksAndCancelKeepsItRunning) {
@@ -638,6 +677,50 @@ QList<QMdiSubWindow *> openImageWindows(frmMDI *f, const QList<int> &ids) {
             windows.append(sub);
     }
     return windows;
+}
+
+// Every command that shows a modeless child of the frame brings it to the front and makes it the active
+// child, also when it is already shown behind an image window.
+TEST_F(Frame, ShowingAModelessChildBringsItToTheFront) {
+    struct Command {
+        const char *what;
+        QAction *(*action)(frmMDI *);
+        const char *form;
+    };
+    const Command commands[] = {
+        {"View > Script Viewer", [](frmMDI *f) { return f->mnuViewItem[3]; }, "frmScript"},
+        {"View > Event Viewer", [](frmMDI *f) { return f->mnuViewItem[4]; }, "frmMsgEvent"},
+        {"View > Main Screen", [](frmMDI *f) { return f->mnuViewItem[6]; }, "frmScreen"},
+        {"Tool > Triangulation", [](frmMDI *f) { return f->mnuToolItem[2]; }, "frmTriangulation"},
+        {"Tool > Addon", [](frmMDI *f) { return f->mnuToolItem[9]; }, "frmAddons"},
+    };
+    frmMDI *f = load(true);
+    showActive(f);
+    QMdiSubWindow *image = openImageWindows(f, {21}).value(0);
+    ASSERT_NE(image, nullptr);
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.what);
+        c.action(f)->trigger();
+        Form *form = Forms::Find(QString::fromLatin1(c.form));
+        ASSERT_NE(form, nullptr);
+        auto *sub = qobject_cast<QMdiSubWindow *>(form->frameWidget());
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(sub->isVisible());
+
+        // The image window is moved over it and becomes the active child.
+        image->move(sub->pos());
+        f->mdiArea->setActiveSubWindow(image);
+        ASSERT_EQ(f->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), image);
+
+        // Something recorded meanwhile shows in the viewer's text.
+        RecordScript(QStringLiteral("x = 1"), 6, QString(), QString(), true);
+        c.action(f)->trigger();
+        EXPECT_EQ(f->mdiArea->activeSubWindow(), sub);
+        EXPECT_EQ(f->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), sub);
+        if (QLatin1String(c.form) == QLatin1String("frmScript")) {
+            EXPECT_EQ(f->ScriptViewer()->script(), g_oScriptGen->ScriptText());
+        }
+    }
 }
 
 // The size of an image window and the places of its controls, one text to compare whole.

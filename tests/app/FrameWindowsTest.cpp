@@ -80,6 +80,26 @@ TEST_F(FrameWindows, TheVersionWindowOpensWhateverFails) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// A read of "@Version" that fails still removes the variable, so the next opening adds it again and
+// shows the provider's version.
+TEST_F(FrameWindows, AFailedVersionReadLeavesNoVariableBehind) {
+    loadFrame();
+    world->injectFault(
+        {QStringLiteral("Value"), QStringLiteral("@Version"), 5, QStringLiteral("busy"), false});
+    {
+        frmAbout about;
+        about.Load();
+        EXPECT_EQ(about.lblProvVersion->text(), ResStr(Variant(qint32(6007))));
+        EXPECT_FALSE(g_oIpr->Variables()->IsMember(QStringLiteral("@Version")));
+        EXPECT_EQ(g_oIpr->Variables()->Count(), 0);
+    }
+    frmAbout again;
+    again.Load();
+    EXPECT_TRUE(again.lblProvVersion->text().contains(QStringLiteral("3.2.0 (simulated)")));
+    EXPECT_EQ(g_oIpr->Variables()->Count(), 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 // A Copyright.txt that is no regular file is passed over as a missing one, without waiting on it.
 TEST_F(FrameWindows, TheVersionWindowPassesOverACopyrightThatIsNoRegularFile) {
     loadFrame();

@@ -327,6 +327,38 @@ TEST_F(RobotSending, EachResultGoesToTheVariablesOfItsElementsTypes) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// Elements are taken by position from the list's lower bound: a result whose bounds start at -5 or 1
+// sends and records exactly what the same result from 0 does, and so does an element that is a list.
+TEST_F(RobotSending, ElementsAreCountedFromTheLowerBound) {
+    frmImage *w = openConnected();
+    ASSERT_NE(w, nullptr);
+    range(QStringLiteral("11"), QStringLiteral("20"));
+    auto list = [](const QList<Variant> &values, qint32 lower) {
+        return Variant(VariantArray::fromList(VT_VARIANT, values, lower));
+    };
+    QStringList flatScript;
+    QList<Put> flatPuts;
+    for (qint32 i = 0; i < 10; ++i) {
+        flatScript << QStringLiteral("var_I.ID = %1").arg(11 + i)
+                   << QStringLiteral("var_I.Value = x(%1)").arg(i);
+        flatPuts << Put{QStringLiteral("I[*]"), 11 + i, i4(1 + i)};
+    }
+    for (const qint32 lower : {-5, 0, 1}) {
+        SCOPED_TRACE(lower);
+        mark();
+        send(w, list(i4s(1, 10), lower));
+        EXPECT_EQ(newScript(), items(flatScript));
+        EXPECT_EQ(newPuts(), flatPuts);
+
+        mark();
+        send(w, list({list(i4s(1, 12), lower), i4(5)}, lower));
+        EXPECT_EQ(newScript(), items({"var_T.ID = 11", "var_T.Value = Dat.ToVar(x(0))", "var_I.ID = 12",
+                                      "var_I.Value = x(1)"}));
+        EXPECT_EQ(newPuts(), (QList<Put>{{"T[*]", 11, tenOf(i4s(1, 9))}, {"I[*]", 12, i4(5)}}));
+        EXPECT_EQ(newLog(), QStringList());
+    }
+}
+
 // The controller sees the number put before each value, in the order of the elements.
 TEST_F(RobotSending, TheControllerGetsEachNumberBeforeItsValue) {
     frmImage *w = openConnected();
