@@ -263,7 +263,8 @@ QString capitalised(QString text) {
     return text;
 }
 
-// Element i of v, which is described as `what` in the errors.
+// Element i of v, which is described as `what` in the errors. Elements are taken by position from the
+// array's lower bound, so an answer counted from 1 or from -5 lays out as one counted from 0.
 Variant element(const Variant &v, qint32 i, const QString &what) {
     if (!v.isArray())
         throw AutomationError(ErrNo::TypeMismatch,
@@ -271,20 +272,20 @@ Variant element(const Variant &v, qint32 i, const QString &what) {
                                   .arg(capitalised(what), varTypeName(v.vt()))
                                   .arg(i));
     const VariantArray &a = v.array();
-    if (a.dims() != 1 || i < a.lBound() || i > a.uBound())
+    if (a.dims() != 1 || i < 0 || i >= a.size())
         throw AutomationError(ErrNo::SubscriptOutOfRange,
                               QStringLiteral("%1 has %2 elements, so its element %3 is beyond its end")
                                   .arg(capitalised(what))
                                   .arg(a.size())
                                   .arg(i));
-    return a.get({i});
+    return a.at(i);
 }
 
 Variant source(const Variant &r, qint8 from) {
     return from == kWhole ? r : element(r, from, describe(kWhole));
 }
 
-// How many elements an element-wise layout walks: none for Empty, 0 to the upper bound for an array.
+// How many elements an element-wise layout walks: none for Empty, every element of an array.
 qint32 elementCount(const Variant &v, const QString &what) {
     if (v.isEmpty())
         return 0;
@@ -292,7 +293,7 @@ qint32 elementCount(const Variant &v, const QString &what) {
         throw AutomationError(ErrNo::TypeMismatch, QStringLiteral("%1 is a single value (%2) where a list of "
                                                                   "elements is needed")
                                                        .arg(capitalised(what), varTypeName(v.vt())));
-    return v.array().uBound() + 1;
+    return v.array().bound().count;
 }
 
 // --- Writing rows ------------------------------------------------------------------------------------------

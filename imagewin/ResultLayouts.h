@@ -32,7 +32,8 @@ struct LayoutOutcome {
 };
 
 // Lays the raw result r of a command out by its code (a code without a layout does nothing). Rows are
-// written in their order and nothing is undone: an error leaves what was written before it. Raises:
+// written in their order and nothing is undone: an error leaves what was written before it. Element i
+// of an array, on every level, is the one at position i from its lower bound. Raises:
 // - 9 when an in-place layout has more elements than the command has rows, or reads an element
 //   beyond the end of a result that is too short (a record, GetColor's three components);
 // - 13 when a layout reads into an element that is no array, or an element-wise, list or histogram

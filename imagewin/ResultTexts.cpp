@@ -110,7 +110,8 @@ QString formText(const Variant &t, Form form, const clsPropertyGridItem &row) {
     const VariantArray &a = t.array();
     QStringList e;
     for (qint32 i = 0; i < n; ++i) {
-        if (a.dims() != 1 || i < a.lBound() || i > a.uBound())
+        // By position from the lower bound, as the layouts put the elements.
+        if (a.dims() != 1 || i >= a.size())
             throw AutomationError(
                 ErrNo::SubscriptOutOfRange,
                 QStringLiteral("The Tag of the result row \"%1\" has %2 elements but its text "
@@ -118,7 +119,7 @@ QString formText(const Variant &t, Form form, const clsPropertyGridItem &row) {
                     .arg(row.Caption())
                     .arg(a.size())
                     .arg(n));
-        const Variant v = a.get({i});
+        const Variant v = a.at(i);
         e << (form == Form::Color ? QString::number(quint32(v.toI4()), 16).toUpper() : v.toDisplayText());
     }
     switch (form) {

@@ -10,6 +10,6 @@
 #include <optional>
 
 // The text of a result row of the command `code`, or none to keep the row's default text (a code the
-// texts do not name, or a row they leave alone). Raises 9 when the row's Tag is an array shorter than
-// its text reads.
+// texts do not name, or a row they leave alone). The Tag's elements are read by position from its
+// lower bound. Raises 9 when the row's Tag is an array shorter than its text reads.
 std::optional<QString> ResultRowText(qint32 code, const clsPropertyGridItem &row);

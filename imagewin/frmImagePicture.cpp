@@ -109,7 +109,13 @@ void frmImage::RefreshImage() {
             setScrollRanges();
         }
         // The mark is taken from the selection as it stands now; moves after this wait for the next tick.
-        picImage->setMark(selectionMarkFor(m_lCmdCode, m_lSelStartX, m_lSelStartY, m_lSelEndX, m_lSelEndY));
+        // A selection too far off any picture to be marked has no mark, and the refresh goes on.
+        SelectionMark mark;
+        try {
+            mark = selectionMarkFor(m_lCmdCode, m_lSelStartX, m_lSelStartY, m_lSelEndX, m_lSelEndY);
+        } catch (const AutomationError &) {
+        }
+        picImage->setMark(mark);
         autoScroll();
     } catch (...) {
         // Periodic work fails silently; the bars stay off until a reload succeeds.

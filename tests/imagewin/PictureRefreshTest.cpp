@@ -497,6 +497,31 @@ TEST_F(Refresh, APictureTooLargeForSixteenBitBarsFailsTheReload) {
     EXPECT_TRUE(barsOff(w));
 }
 
+// A selection set far beyond any picture (SetROI's X at the top of the range) has no mark; the scroll
+// bars stay on and auto-scroll still steps.
+TEST_F(Refresh, ASelectionBeyondAnyPictureHasNoMarkAndKeepsTheBars) {
+    frmImage *w = openOn(100);
+    ASSERT_NE(w, nullptr);
+    vexa().setImage(kId, greyPicture(inner(w).width() + 200, inner(w).height() + 100));
+    tick(w);
+    ASSERT_TRUE(w->picImage->mark().outline.has_value());
+    ASSERT_TRUE(w->hsbImage->isEnabled() && w->vsbImage->isEnabled());
+    setValues(w, {0, 1, 2, 3}, {2147483647, 0, 1, 1});
+    commit(w, 0);
+    ASSERT_EQ(w->m_lSelStartX, 2147483647);
+    w->m_lScrollSpeedX = 3;
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        tick(w);
+        EXPECT_FALSE(w->picImage->mark().outline.has_value());
+        EXPECT_TRUE(w->picImage->mark().segments.isEmpty());
+        EXPECT_TRUE(w->hsbImage->isEnabled());
+        EXPECT_TRUE(w->vsbImage->isEnabled());
+        EXPECT_EQ(w->hsbImage->value(), 3 * n);
+    }
+    w->m_lScrollSpeedX = 0;
+}
+
 // The mark follows the command at the next tick, with no new fetch of the picture; a reset of the
 // stamp to 0 fetches it again.
 TEST_F(Refresh, TheMarkOfANewCommandComesWithTheNextTickAlone) {

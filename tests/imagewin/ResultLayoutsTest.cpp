@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -504,6 +505,66 @@ TEST_F(ResultLayout, TooManyElementsFailAfterTheRowsBeforeWereWritten) {
     const AutomationError box = failure(1209, reals(5));
     EXPECT_EQ(box.number(), ErrNo::SubscriptOutOfRange);
     EXPECT_EQ(tag(1209, 4), D(3));
+}
+
+// An answer counted from another lower bound, on its top level or on every level, lays out as the same
+// answer counted from 0: the same rows, Values and Tags, and the same copies into the Set commands.
+TEST_F(ResultLayout, AnAnswerCountedFromAnotherLowerBoundLaysOutAsOneFromZero) {
+    const std::function<Variant(const Variant &, qint32, bool)> rebased = [&](const Variant &v, qint32 lower,
+                                                                              bool nested) {
+        if (!v.isArray())
+            return v;
+        QList<Variant> out;
+        for (const Variant &e : v.array().toList())
+            out << (nested ? rebased(e, lower, true) : e);
+        return Variant(VariantArray::fromList(v.array().elemType(), out, lower));
+    };
+    // What the layout left: every result row, and the parameter rows of the command copied into.
+    const auto laidOut = [this](qint32 code, qint32 target) {
+        QStringList out;
+        const auto text = [](const Variant &v) {
+            QStringList parts;
+            for (const Variant &e : v.isArray() ? v.array().toList() : QList<Variant>{v})
+                parts << (e.isArray() ? QStringLiteral("[%1]").arg(e.array().size()) : e.toDisplayText());
+            return parts.join(QLatin1Char(','));
+        };
+        for (const auto &row : returnsOf(code)->NewEnum())
+            out << row->Caption() + QLatin1Char('=') + text(row->Value()) + QLatin1Char('/') +
+                       text(row->Tag());
+        if (target)
+            for (const auto &row : paramsOf(target)->NewEnum())
+                out << QStringLiteral("param ") + text(row->Value());
+        return out;
+    };
+    const struct {
+        qint32 code, target;
+        Variant r;
+    } cases[] = {
+        {101, 100, longs({4, 3, 40, 30})},
+        {104, 103, list({I(10), I(20), I(30)})},
+        {1203, 0, list({D(100), D(10), D(20), D(45)})},
+        {1204, 0, list({longs({0, 0, 10, 10}), longs({5, 5, 6, 6})})},
+        {800, 0, reals(4, 1)},
+        {1103, 1102, list({reals(4, 1), reals(4, 5), reals(12, 9)})},
+        {1109, 0, list({Variant(true), list({list({D(1), D(2)}), list({D(3), D(4)})})})},
+        {905, 0, list({reals(4, 1), D(7), reals(5, 2)})},
+    };
+    parameters = {I(5), I(6)};
+    for (const auto &c : cases) {
+        LayOutResult(c.code, c.r, context);
+        const QStringList fromZero = laidOut(c.code, c.target);
+        for (const qint32 lower : {-5, 1, 2147483647 - 12}) {
+            for (const bool nested : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.code << " from " << lower << (nested ? " on every level" : ""));
+                // Fresh records, so that a row left from before cannot pass for one written.
+                commands = CommandCollection();
+                BuildCommandCatalog(commands, 101);
+                LayOutResult(c.code, rebased(c.r, lower, nested), context);
+                EXPECT_EQ(laidOut(c.code, c.target), fromZero);
+            }
+        }
+    }
 }
 
 struct FailureCase {

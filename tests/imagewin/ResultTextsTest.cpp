@@ -197,6 +197,23 @@ TEST_F(ResultText, OtherCommandsKeepTheirTexts) {
     });
 }
 
+// A Tag counted from another lower bound reads by position, as one counted from 0.
+TEST_F(ResultText, ATagCountedFromAnotherLowerBoundReadsByPosition) {
+    const auto from = [](qint32 lower, int vt, const QList<Variant> &values) {
+        return Variant(VariantArray::fromList(vt, values, lower));
+    };
+    for (const qint32 lower : {1, -5, 2147483647 - 4}) {
+        SCOPED_TRACE(lower);
+        check({
+            {104, "Color", from(lower, VT_I4, {I(255), I(16), I(1)}), QStringLiteral("RGB(FF, 10, 1)")},
+            {1204, " Line0", from(lower, VT_I4, {I(1), I(2), I(3), I(4)}), QStringLiteral("(1, 2), (3, 4)")},
+            {1213, " Item0", from(lower, VT_R4, {D(1.5), D(2)}), QStringLiteral("(1.5, 2)")},
+            {1007, " Item0", from(lower, VT_VARIANT, {I(1), I(2), I(3), I(4), I(5)}),
+             QStringLiteral("(1, 2), 3, 4, 5")},
+        });
+    }
+}
+
 // A Tag shorter than its text reads raises 9, for every length the texts read.
 TEST_F(ResultText, ATagShorterThanItsTextRaisesNine) {
     const TextCase cases[] = {
@@ -212,7 +229,7 @@ TEST_F(ResultText, ATagShorterThanItsTextRaisesNine) {
         {1213, " Item0", singles({D(1)}), {}},                          // two
         {1203, "Center", list({D(1)}), {}, 1},                          // two
         {1209, "Corner 2", Variant(VariantArray(VT_VARIANT, 0)), {}},   // two, of none
-        {1109, "Corner0", Variant(VariantArray(VT_VARIANT, 2, 1)), {}}, // from 1, so no element 0
+        {1109, "Corner0", Variant(VariantArray(VT_VARIANT, 1, 1)), {}}, // two, of one counted from 1
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " \"" << c.caption << "\"");
