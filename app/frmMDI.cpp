@@ -532,12 +532,12 @@ void frmMDI::Load() {
         }
         if (!m_vntExtCamCount.isEmpty()) {
             // A value that is no list cannot be walked: the load stops as for any other failure.
-            // An array's upper bound lies below the 32-bit top, so the walk ends; the sums it makes
-            // stop the load with overflow (6) when they leave the range.
+            // Counted wide, so a walk that ends at the top of the range ends; the sums it makes stop
+            // the load with overflow (6) when they leave the range.
             const VariantArray counts = m_vntExtCamCount.array();
             qint32 next = checkedLong(qint64(m_lImgMax) + 1);
-            for (qint32 i = counts.lBound(); i <= counts.uBound(); ++i) {
-                const qint32 c = counts.get({i}).toI4();
+            for (qint64 i = counts.lBound(); i <= counts.uBound(); ++i) {
+                const qint32 c = counts.get({qint32(i)}).toI4();
                 if (c == 0)
                     continue;
                 QTreeWidgetItem *category = addNode(

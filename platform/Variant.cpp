@@ -302,11 +302,12 @@ void checkElemType(int elemType) {
         raise(ErrNo::InvalidProcedureCall);
 }
 
-// A dimension's upper bound, and the index one past it, must have 32-bit numbers, so a walk from the
-// lower to the upper bound never steps past the range.
+// A dimension counts its elements, and has its upper bound (one below the lower bound when it is
+// empty), in 32 bits.
 void checkBound(qint32 lower, qint64 count) {
-    const qint64 end = qint64(lower) + count;
-    if (count < 0 || end > std::numeric_limits<qint32>::max() || end - 1 < std::numeric_limits<qint32>::min())
+    const qint64 upper = qint64(lower) + count - 1;
+    if (count < 0 || count > std::numeric_limits<qint32>::max() ||
+        upper > std::numeric_limits<qint32>::max() || upper < std::numeric_limits<qint32>::min())
         raise(ErrNo::InvalidProcedureCall);
 }
 } // namespace

@@ -45,8 +45,7 @@ class Variant;
 struct ArrayBound {
     qint32 lower = 0;
     qint32 count = 0;
-    // Every array keeps lower + count within the 32-bit range; summed wide, an empty dimension at
-    // the lowest lower bound still has its upper bound one below it.
+    // Summed wide: the upper bound may be the top of the range, where lower + count is not.
     qint32 upper() const { return qint32(qint64(lower) + count - 1); }
     bool operator==(const ArrayBound &) const = default;
 };

@@ -149,6 +149,16 @@ TEST_F(Frame, ExtendedCamerasFollowTheLastImage) {
     EXPECT_NE(f->node(ResStrFormat(Variant(qint32(1086)), {Variant(qint32(204))})), nullptr);
 }
 
+// Counts whose last index is the top of the range: the walk ends there.
+TEST_F(Frame, ExtendedCountsEndingAtTheTopOfTheRangeAreWalkedToTheirEnd) {
+    world->localVexa().setExtCamCount(Variant(VariantArray::fromList(
+        VT_VARIANT, {Variant(qint32(0)), Variant(qint32(0))}, std::numeric_limits<qint32>::max() - 1)));
+    frmMDI *f = load(true);
+    EXPECT_TRUE(f->m_bInitialized);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(f->treeImage->topLevelItem(0)->childCount(), 3);
+}
+
 TEST_F(Frame, AMissingExtendedCameraCountIsNoFailure) {
     world->localVexa().setExtCamCount(std::nullopt);
     frmMDI *f = load(true);

@@ -1,5 +1,6 @@
 #include "platform/Variant.h"
 #include "platform/AutomationError.h"
+#include "platform/VariantTextConverter.h"
 #include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +111,8 @@ TEST(VariantArray, TypedArraysConvertWhatIsStoredAndKeepTheirType) {
     EXPECT_EQ(quint8(bytes.bytes()[0]), 255);
 }
 
-// Every bound of a dimension, and the index past its end, have 32-bit numbers; an array too large to
-// count is refused before anything is allocated.
+// Every bound of a dimension has a 32-bit number, the upper bound of an empty one (one below its lower
+// bound) too; an array too large to count is refused before anything is allocated.
 TEST(VariantArray, RefusesBoundsNoIndexCanReach) {
     constexpr qint32 most = std::numeric_limits<qint32>::max();
     constexpr qint32 least = std::numeric_limits<qint32>::min();
@@ -121,7 +122,7 @@ TEST(VariantArray, RefusesBoundsNoIndexCanReach) {
     } cases[] = {
         {{ArrayBound{most - 1, 1}}, 0},
         {{ArrayBound{least, 1}}, 0},
-        {{ArrayBound{most, 1}}, ErrNo::InvalidProcedureCall},
+        {{ArrayBound{most, 1}}, 0},
         {{ArrayBound{most - 2, 5}}, ErrNo::InvalidProcedureCall},
         {{ArrayBound{least, 0}}, ErrNo::InvalidProcedureCall},
         {{ArrayBound{0, -1}}, ErrNo::InvalidProcedureCall},
@@ -134,11 +135,13 @@ TEST(VariantArray, RefusesBoundsNoIndexCanReach) {
     }
     EXPECT_EQ(VariantArray(VT_I4, {ArrayBound{most - 1, 1}}).uBound(), most - 1);
     EXPECT_EQ(VariantArray(VT_I4, {ArrayBound{least, 1}}).uBound(), least);
+    EXPECT_EQ(VariantArray(VT_I4, {ArrayBound{most, 1}}).uBound(), most);
 }
 
 // A list or byte array given a lower bound, and a resize of the last dimension, keep the same rule:
-// the upper bound and the index past it have 32-bit numbers. An empty list at the lowest lower bound
-// has no upper bound to give.
+// the upper bound has a 32-bit number, and an empty list at the lowest lower bound has none to give.
+// An array that ends at the top of the range reads and writes its last element, and its text reads
+// back as it.
 TEST(VariantArray, ListsBytesAndResizesKeepTheirBoundsInRange) {
     constexpr qint32 most = std::numeric_limits<qint32>::max();
     constexpr qint32 least = std::numeric_limits<qint32>::min();
@@ -150,10 +153,11 @@ TEST(VariantArray, ListsBytesAndResizesKeepTheirBoundsInRange) {
         qint32 error;
     } cases[] = {
         {"list ending one below the top", [&] { (void)VariantArray::fromList(VT_I4, two, most - 2); }, 0},
-        {"list ending at the top", [&] { (void)VariantArray::fromList(VT_I4, two, most - 1); }, 5},
+        {"list ending at the top", [&] { (void)VariantArray::fromList(VT_I4, two, most - 1); }, 0},
         {"list past the top", [&] { (void)VariantArray::fromList(VT_VARIANT, two, most); }, 5},
         {"empty list at the bottom", [&] { (void)VariantArray::fromList(VT_I4, {}, least); }, 5},
-        {"bytes ending at the top", [&] { (void)VariantArray::fromBytes(bytes, most - 1); }, 5},
+        {"bytes ending at the top", [&] { (void)VariantArray::fromBytes(bytes, most - 1); }, 0},
+        {"bytes past the top", [&] { (void)VariantArray::fromBytes(bytes, most); }, 5},
         {"bytes from the bottom", [&] { (void)VariantArray::fromBytes(bytes, least); }, 0},
         {"resize to one below the top",
          [&] {
@@ -166,7 +170,7 @@ TEST(VariantArray, ListsBytesAndResizesKeepTheirBoundsInRange) {
              VariantArray a = VariantArray::fromList(VT_I4, two, most - 2);
              a.redimPreserve(most);
          },
-         5},
+         0},
         {"resize from below zero to the top",
          [&] {
              VariantArray a = VariantArray::fromList(VT_I4, two, -2);
@@ -184,8 +188,14 @@ TEST(VariantArray, ListsBytesAndResizesKeepTheirBoundsInRange) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(errorOf(c.make), c.error);
     }
-    EXPECT_EQ(VariantArray::fromList(VT_I4, two, most - 2).uBound(), most - 1);
     EXPECT_EQ(VariantArray::fromBytes(bytes, least).uBound(), least + 1);
+    VariantArray top = VariantArray::fromList(VT_I4, two, most - 1);
+    EXPECT_EQ(top.uBound(), most);
+    top.put({most}, Variant(qint32(7)));
+    EXPECT_EQ(top.get({most}).toI4(), 7);
+    const VariantTextConverter converter;
+    const Variant value(top);
+    EXPECT_EQ(converter.FromText(converter.ToText(value)), value);
 }
 
 TEST(VariantArray, CopiesAreIndependent) {

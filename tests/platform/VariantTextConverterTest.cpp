@@ -153,7 +153,7 @@ TEST(VariantTextConverter, RefusesValuesThatDoNotFitTheirType) {
         // Bounds whose count, or whose end, has no 32-bit number.
         {"8195,[-2147483648:2147483647]", ErrNo::TypeMismatch},
         {"8195,[0:2147483647]", ErrNo::TypeMismatch},
-        {"8195,[2147483647:2147483647]1", ErrNo::InvalidProcedureCall},
+        {"8195,[2147483647:2147483648]1,2", ErrNo::TypeMismatch},
         {"8195,[0:2147483646;0:2147483646;0:2147483646]1", ErrNo::TypeMismatch},
         {"7,0050/01/01", ErrNo::Overflow},
         {"7,0050/01/01 00:00:00.250", ErrNo::Overflow},
