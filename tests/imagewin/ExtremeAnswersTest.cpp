@@ -138,7 +138,7 @@ QList<Answer> answersFor(const Command &c) {
     out.append({QStringLiteral("lower bound -5"), rebased(c.answer, -5, false), true});
     out.append({QStringLiteral("lower bound 1 on every level"), rebased(c.answer, 1, true), true});
     out.append(
-        {QStringLiteral("an upper bound one below the top Long"), rebased(c.answer, kMax - n, false), true});
+        {QStringLiteral("an upper bound at the top Long"), rebased(c.answer, kMax - n + 1, false), true});
     return out;
 }
 
