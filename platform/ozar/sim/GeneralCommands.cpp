@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace ozarsim {
 
@@ -227,11 +226,10 @@ Variant setRoi(CommandContext &ctx, const Variant &param) {
     }
     // Kept as given, so both corners, and the column and row before the start (where an empty rectangle
     // ends), must lie in the range.
-    constexpr qint32 lowest = std::numeric_limits<qint32>::min();
-    if (x == lowest || y == lowest || right > std::numeric_limits<qint32>::max() ||
-        bottom > std::numeric_limits<qint32>::max())
+    const std::optional<QRect> kept = rect32(x, y, w, h);
+    if (!kept)
         p.fail(QStringLiteral("%1 reaches beyond the coordinate range").arg(region()));
-    m.roi = QRect(QPoint(x, y), QPoint(int(right), int(bottom)));
+    m.roi = *kept;
     return Variant();
 }
 
