@@ -232,7 +232,14 @@ TEST(SignalCloseChild, EveryCaseEndsTheLoopAndWritesTheSettings) {
     ASSERT_TRUE(ended) << "the cases did not end\n" << output;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
+    // Every case ran in the child and passed there.
+    for (const char *name : {"IdleTerm", "IdleInt", "MessageBox", "VersionWindow", "ExportLogDialog"}) {
+        const std::string ok =
+            std::string("[       OK ] Openings/SignalClose.DISABLED_ClosesWithoutQuestionsWhatever"
+                        "IsOpen/") +
+            name;
+        EXPECT_NE(output.find(ok), std::string::npos) << name << "\n" << output;
+    }
 }
 
 // --- The real program on an X server ----------------------------------------------------------------

@@ -21,20 +21,7 @@ constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 
 class CouplingRange : public ImageWindow {
 protected:
-    frmImage *openOn(qint32 code) {
-        frame = loadLocal();
-        frmImage *w = open(frame, kId);
-        if (!w)
-            return nullptr;
-        // No list offers CamShift; its record is shown as a selection would show it.
-        if (code == 905)
-            showRecord(w, code);
-        else
-            w->chooseCommand(code);
-        w->picImage->resize(640, 480);
-        mark();
-        return w;
-    }
+    frmImage *openOn(qint32 code) { return openOnCommand(kId, code); }
     void setRegion(const QRect &region) { world->localVexa().memory(kId).roi = region; }
     static void setSelection(frmImage *w, const QList<qint32> &corners) {
         w->m_lSelStartX = corners[0];

@@ -3,6 +3,7 @@
 // An image window opened from a loaded frame, and what its tests read of it: log lines, journal
 // calls, the grids' rows and texts.
 
+#include "imagewin/PictureBox.h"
 #include "imagewin/frmImage.h"
 #include "propgrid/frmPoints.h"
 #include "tests/propgrid/GridTestSupport.h"
@@ -203,6 +204,20 @@ protected:
     static void showRecord(frmImage *w, qint32 code) {
         w->m_lCmdCode = code;
         w->upgParameter->setItems(w->commands().Item(code)->Params);
+    }
+    // The window of an ID on a command, its picture 640 x 480, and the log and journal marked. A record
+    // that no list offers is shown as a selection of it would show it.
+    frmImage *openOnCommand(qint32 id, qint32 code) {
+        frame = loadLocal();
+        frmImage *w = open(frame, id);
+        if (!w)
+            return nullptr;
+        w->chooseCommand(code);
+        if (w->m_lCmdCode != code)
+            showRecord(w, code);
+        w->picImage->resize(640, 480);
+        mark();
+        return w;
     }
     static int imageSubWindows(frmMDI *f) {
         int n = 0;

@@ -53,19 +53,9 @@ QByteArray thresholdedBytes(quint32 offset, uchar first, qsizetype size = 2000) 
 
 class Selection : public ImageWindow {
 protected:
-    // The window of image 20 on a command, its picture 640 x 480 and its timer stopped, so only the
-    // events a test sends move the selection.
-    frmImage *openOn(qint32 code) {
-        frame = loadLocal();
-        frmImage *w = open(frame, kId);
-        if (!w)
-            return nullptr;
-        w->timRefresh->stop();
-        w->chooseCommand(code);
-        w->picImage->resize(640, 480);
-        mark();
-        return w;
-    }
+    // The window of image 20 on a command; its timer is stopped, so only the events a test sends move
+    // the selection.
+    frmImage *openOn(qint32 code) { return openOnCommand(kId, code); }
     // The commands executed on the window's file since the mark, with their parameters.
     QList<std::pair<QString, Variant>> executed() const {
         QList<std::pair<QString, Variant>> out;
