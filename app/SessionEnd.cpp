@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -71,23 +70,36 @@ TerminationSignals::~TerminationSignals() {
     g_wakeFd = -1;
 }
 
+namespace {
+
+// Qt turns the session manager's order to die into a Quit event to the application.
+class QuitWatcher : public QObject {
+public:
+    explicit QuitWatcher(std::function<void()> received) : m_received(std::move(received)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != qApp || event->type() != QEvent::Quit)
+            return false;
+        m_received();
+        return true;
+    }
+
+private:
+    std::function<void()> m_received;
+};
+
+} // namespace
+
 namespace SessionEnd {
 
-void CommitData(bool interactionAllowed, const std::function<void()> &cancel,
-                const std::function<void()> &closeLater) {
+void CommitData(bool interactionAllowed, const std::function<void()> &cancel) {
     frmMDI *frame = MainFrame();
     if (!frame || !frame->m_bInitialized)
         return;
-    // The frame's own loop is level 1; a box or dialog open in it runs a loop above.
-    if (QThread::currentThread()->loopLevel() > 1) {
-        if (interactionAllowed && !frame->AskToSaveScript()) {
-            cancel();
-            return;
-        }
-        closeLater();
-        return;
-    }
-    if (!frame->UnloadAtSessionEnd(interactionAllowed))
+    if (!frame->CommitAtSessionRequest(interactionAllowed))
         cancel();
 }
 
@@ -104,19 +116,16 @@ int RunFrame(frmMDI *frame) {
         Services::setUnattended(true);
         loop.quit();
     };
-    // Qt no longer closes the windows here by itself.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &loop,
-                     [&closeLater](QSessionManager &manager) {
-                         const bool interaction = manager.allowsInteraction();
-                         CommitData(
-                             interaction, [&manager] { manager.cancel(); }, closeLater);
-                         if (interaction)
-                             manager.release();
-                     });
+    // Qt no longer closes the windows here by itself. Qt ends the interaction itself once the request
+    // returns, telling the session manager whether it was cancelled.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &loop, [](QSessionManager &manager) {
+        CommitData(manager.allowsInteraction(), [&manager] { manager.cancel(); });
+    });
+    const QuitWatcher quits(closeLater);
     const TerminationSignals terminations(closeLater);
     loop.exec();
     if (closeAfterLoop && loaded)
-        loaded->UnloadAtSessionEnd(false);
+        loaded->UnloadAtSessionEnd();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -8,24 +8,20 @@
 class QSocketNotifier;
 class frmMDI;
 
-// The ways the program is asked to end from outside, each running the frame's close as its close box
-// does: the desktop session's end, through the session manager, and the signals SIGTERM and SIGINT.
+// The ways the program is asked to end from outside: the desktop session's end, through the session
+// manager, and the signals SIGTERM and SIGINT.
 namespace SessionEnd {
 
-// The session manager asks the program to save before the session ends. The frame's close runs: its
-// question only when the session manager lets the program ask (`interactionAllowed`); without that the
-// close goes on as after No, and every window's own question is passed over. A cancelled close calls
-// `cancel`, which cancels the session's end, and leaves every window as it was. Before the frame is
-// loaded nothing happens.
-// When the request comes while a box or dialog waits in a loop of its own, a window unloaded now could be
-// deleted under the code that opened it: only the question is asked here, and `closeLater` has the rest
-// of the close run without questions once that code has returned.
-void CommitData(bool interactionAllowed, const std::function<void()> &cancel,
-                const std::function<void()> &closeLater);
+// The session manager asks the program to save its work: at a checkpoint, or before the session ends.
+// It only commits: the frame's question when the session manager lets the program ask
+// (`interactionAllowed`), then the settings file. Cancel calls `cancel`, which cancels the session's end,
+// and writes nothing. No window is unloaded: the program lives on until the session manager tells it to
+// die. Before the frame is loaded nothing happens.
+void CommitData(bool interactionAllowed, const std::function<void()> &cancel);
 
 // Runs the event loop while the frame is loaded; the program's exit code. The session manager's request
-// goes to CommitData. SIGTERM and SIGINT close the frame without a question, once every box and dialog
-// open at that moment is closed.
+// goes to CommitData. Its order to die (Qt's Quit event to the application), SIGTERM and SIGINT close the
+// frame without a question, once every box and dialog open at that moment is closed.
 int RunFrame(frmMDI *frame);
 
 } // namespace SessionEnd

@@ -591,15 +591,25 @@ void frmMDI::ShowAtOpeningSize() {
     show();
 }
 
-bool frmMDI::UnloadAtSessionEnd(bool mayAsk) {
-    m_sessionEndMayAsk = mayAsk;
-    const bool unloaded = Forms::Unload(this, vbAppWindows);
-    m_sessionEndMayAsk = false;
-    return unloaded;
+bool frmMDI::CommitAtSessionRequest(bool mayAsk) {
+    if (!m_bInitialized)
+        return true;
+    if (mayAsk && !AskToSaveScript())
+        return false;
+    SaveSettings(SettingsFilePath());
+    return true;
+}
+
+void frmMDI::UnloadAtSessionEnd() {
+    Forms::Unload(this, vbAppWindows);
 }
 
 bool frmMDI::AskToSaveScript() {
     if (g_oScriptGen->RecMode() == 0 || !g_bScriptModified)
+        return true;
+    const auto script = [] { return std::pair(g_oScriptGen->Clears(), g_oScriptGen->Body().size()); };
+    // A checkpoint answered No must not bring the question back at the close for the same script.
+    if (m_scriptAnswered == script())
         return true;
     const int answer = Services::messageBox().show(ResStr(Variant(qint32(1077))),
                                                    MsgBox::YesNoCancel | MsgBox::Question, g_strAppTitle);
@@ -607,13 +617,14 @@ bool frmMDI::AskToSaveScript() {
         return false;
     if (answer == MsgBox::Yes)
         mnuFileItem_Click(1);
+    m_scriptAnswered = script();
     return true;
 }
 
 bool frmMDI::QueryUnload(UnloadMode mode) {
     if (!m_bInitialized)
         return true;
-    const bool ask = mode != vbAppWindows || m_sessionEndMayAsk;
+    const bool ask = mode != vbAppWindows;
     if (ask && !AskToSaveScript())
         return false;
     for (const char *name : {"frmCameraSetting", "frmCreateSamples", "frmHaarTraining"}) {

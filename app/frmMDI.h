@@ -13,6 +13,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -43,11 +45,16 @@ public:
     void ShowAtOpeningSize();
     bool QueryUnload(UnloadMode mode) override;
     void FormUnload() override;
-    // The close at the session's end. Without `mayAsk` nobody is asked: the close goes on as after No,
-    // and every window's own question is passed over. False when the user cancelled it.
-    bool UnloadAtSessionEnd(bool mayAsk);
+    // The session manager's request to save, at a checkpoint or before the session ends: the close's
+    // question when `mayAsk`, then the settings file. Nothing is unloaded: the session manager ends the
+    // program later, or not at all. False when the user answered Cancel; nothing is written then.
+    bool CommitAtSessionRequest(bool mayAsk);
+    // The close at the session's end, or on a signal: nobody is asked, the close goes on as after No, and
+    // every window's own question is passed over.
+    void UnloadAtSessionEnd();
     // The close's question whether to save the recorded script, when recording with unsaved items; Yes
-    // exports it. False when the user answered Cancel.
+    // exports it. A script the question was already answered for, unchanged since, is not asked about
+    // again. False when the user answered Cancel.
     bool AskToSaveScript();
 
     bool m_bInitialized = false;
@@ -177,8 +184,9 @@ private:
     QWidget *m_central = nullptr;
     QPointer<frmScript> m_script;
     bool m_closing = false;
-    // Whether the session's end may ask its questions; a close for any other reason asks them.
-    bool m_sessionEndMayAsk = false;
+    // The script (clear count and body length: the body only grows between clears) that the question
+    // whether to save was last answered Yes or No for.
+    std::optional<std::pair<quint64, qsizetype>> m_scriptAnswered;
     bool m_scriptRefreshQueued = false;
     // How much of the recorder's body the viewer shows, and the recorder's clear count then.
     qsizetype m_viewerBodyShown = 0;

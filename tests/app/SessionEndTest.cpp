@@ -4,6 +4,7 @@
 #include "app/frmMDI.h"
 #include "robot/frmCalWiz.h"
 #include "tests/support/FrameFixture.h"
+#include "tests/support/XsmpManager.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ protected:
 struct CommitCase {
     const char *name;
     bool interaction;
-    QList<int> answers;   // to the frame's question, then to any window's own
+    QList<int> answers;   // to the frame's question
     QList<int> questions; // the texts of the questions asked, in order
     bool cancelled;       // the session's end was cancelled
 };
@@ -56,15 +57,36 @@ void PrintTo(const CommitCase &c, std::ostream *out) {
     *out << c.name;
 }
 
-class CommitData : public ClosingFixture, public ::testing::WithParamInterface<CommitCase> {};
+class CommitData : public ClosingFixture, public ::testing::WithParamInterface<CommitCase> {
+protected:
+    QStringList askedTexts() const {
+        QStringList asked;
+        for (const FakeMessageBox::Shown &box : boxes.shown)
+            asked.append(box.text);
+        return asked;
+    }
+    static QStringList texts(const QList<int> &ids) {
+        QStringList out;
+        for (const int id : ids)
+            out.append(ResStr(Variant(qint32(id))));
+        return out;
+    }
+    // Unless cancelled the settings are written; every window stays either way.
+    void expectCommitted(const CommitCase &c, const QList<Form *> &before, int cancels) {
+        EXPECT_EQ(askedTexts(), texts(c.questions));
+        EXPECT_EQ(cancels, c.cancelled ? 1 : 0);
+        EXPECT_EQ(Forms::Loaded(), before) << "the request unloaded a window";
+        if (c.cancelled) {
+            EXPECT_FALSE(QFileInfo::exists(file(kSettings)));
+        } else {
+            EXPECT_TRUE(readFile(kSettings).startsWith(QLatin1String("[Connect]"))) << "no settings written";
+        }
+    }
+};
 
-// From the frame's own loop the close runs at once: nothing is left for later.
-void noLaterClose() {
-    ADD_FAILURE() << "the close was left for later";
-}
-
-// The viewers are open too: a cancelled close keeps them all.
-TEST_P(CommitData, RunsTheCloseAsTheCloseBoxAndCancelsTheSessionsEndOnCancel) {
+// The request is a checkpoint as often as the session's end: it asks the frame's question (never the
+// wizard's), writes the settings, and leaves every window, the viewers included, as it was.
+TEST_P(CommitData, AsksWritesTheSettingsAndUnloadsNothing) {
     const CommitCase &c = GetParam();
     frmMDI *f = loadWithQuestions();
     f->mnuViewItem[3]->trigger();
@@ -73,38 +95,14 @@ TEST_P(CommitData, RunsTheCloseAsTheCloseBoxAndCancelsTheSessionsEndOnCancel) {
     boxes.answers = c.answers;
 
     int cancels = 0;
-    SessionEnd::CommitData(
-        c.interaction, [&cancels] { ++cancels; }, noLaterClose);
+    SessionEnd::CommitData(c.interaction, [&cancels] { ++cancels; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QStringList asked;
-    for (const FakeMessageBox::Shown &box : boxes.shown)
-        asked.append(box.text);
-    QStringList expected;
-    for (const int text : c.questions)
-        expected.append(ResStr(Variant(qint32(text))));
-    EXPECT_EQ(asked, expected);
-    EXPECT_EQ(cancels, c.cancelled ? 1 : 0);
-    if (c.cancelled) {
-        EXPECT_EQ(Forms::Loaded(), before) << "a window went although the close was cancelled";
-        EXPECT_FALSE(QFileInfo::exists(file(kSettings)));
-    } else {
-        EXPECT_TRUE(Forms::Loaded().isEmpty());
-        EXPECT_TRUE(readFile(kSettings).startsWith(QLatin1String("[Connect]"))) << "no settings written";
-    }
+    expectCommitted(c, before, cancels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, CommitData,
-    ::testing::Values(CommitCase{"InteractionCancel", true, {MsgBox::Cancel}, {1077}, true},
-                      // The wizard asks its own question after the frame's, as under the close box.
-                      CommitCase{"InteractionNo", true, {MsgBox::No, MsgBox::Yes}, {1077, 8053}, false},
-                      CommitCase{"NoInteraction", false, {}, {}, false}),
-    [](const ::testing::TestParamInfo<CommitCase> &row) { return std::string(row.param.name); });
-
-// A request that comes while a box or dialog waits in a loop of its own asks only the frame's question
-// there: no window goes under the code that opened the box, and the rest of the close is left for later.
-TEST_P(CommitData, InsideTheLoopOfABoxOnlyAsksAndLeavesTheCloseForLater) {
+// A request that comes while a box or dialog waits in a loop of its own is answered there alike.
+TEST_P(CommitData, InsideTheLoopOfABoxItIsTheSame) {
     const CommitCase &c = GetParam();
     frmMDI *f = loadWithQuestions();
     f->mnuViewItem[3]->trigger();
@@ -112,27 +110,74 @@ TEST_P(CommitData, InsideTheLoopOfABoxOnlyAsksAndLeavesTheCloseForLater) {
     boxes.answers = c.answers;
 
     int cancels = 0;
-    int later = 0;
-    QList<Form *> loadedAfterRequest;
     QEventLoop frameLoop;
     QEventLoop boxLoop;
     QTimer::singleShot(0, &frameLoop, [&] { boxLoop.exec(); });
     QTimer::singleShot(0, &boxLoop, [&] {
-        SessionEnd::CommitData(
-            c.interaction, [&cancels] { ++cancels; }, [&later] { ++later; });
+        SessionEnd::CommitData(c.interaction, [&cancels] { ++cancels; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        loadedAfterRequest = Forms::Loaded();
         boxLoop.quit();
         frameLoop.quit();
     });
     frameLoop.exec();
 
-    EXPECT_EQ(boxes.shown.size(), c.interaction ? 1 : 0);
-    EXPECT_EQ(cancels, c.cancelled ? 1 : 0);
-    EXPECT_EQ(later, c.cancelled ? 0 : 1);
-    EXPECT_EQ(loadedAfterRequest, before);
-    EXPECT_FALSE(QFileInfo::exists(file(kSettings)));
+    expectCommitted(c, before, cancels);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CommitData,
+    ::testing::Values(CommitCase{"InteractionCancel", true, {MsgBox::Cancel}, {1077}, true},
+                      CommitCase{"InteractionNo", true, {MsgBox::No}, {1077}, false},
+                      CommitCase{"NoInteraction", false, {}, {}, false}),
+    [](const ::testing::TestParamInfo<CommitCase> &row) { return std::string(row.param.name); });
+
+// The question answered in a request is not asked again for the same script: neither by the session's end
+// that follows (Qt's Quit), which asks nothing at all, nor by a later close box. A script changed since
+// brings it back at the close box.
+class AfterARequest : public ClosingFixture {};
+
+TEST_F(AfterARequest, TheSessionsEndAsksNothingMoreAndClosesEverything) {
+    frmMDI *f = loadWithQuestions();
+    f->mnuViewItem[3]->trigger();
+    boxes.answers = {MsgBox::No};
+    SessionEnd::CommitData(true, [] { ADD_FAILURE() << "cancelled"; });
+    ASSERT_EQ(boxes.shown.size(), 1);
+    ASSERT_TRUE(QFile::remove(file(kSettings)));
+
+    // As Qt sends it when the session manager says die.
+    QTimer::singleShot(0, [] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    });
+    EXPECT_EQ(SessionEnd::RunFrame(f), 0);
+    EXPECT_EQ(boxes.shown.size(), 1) << "asked again: " << boxes.shown.last().text.toStdString();
+    EXPECT_TRUE(Forms::Loaded().isEmpty());
+    EXPECT_TRUE(readFile(kSettings).startsWith(QLatin1String("[Connect]"))) << "no settings written";
+    Services::setUnattended(false);
+}
+
+class LaterClose : public FrameFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LaterClose, AsksOnlyWhenTheScriptChangedSince) {
+    const bool changed = GetParam();
+    frmMDI *f = load(true);
+    ASSERT_TRUE(g_bScriptModified);
+    boxes.answers = {MsgBox::No, MsgBox::Cancel};
+    SessionEnd::CommitData(true, [] { ADD_FAILURE() << "cancelled"; });
+    ASSERT_EQ(boxes.shown.size(), 1);
+    if (changed)
+        RecordScript(QStringLiteral("ipr.ClearUpdated"), 0, QString(), QString(), true);
+
+    // Cancel, when asked, keeps the program.
+    const bool closed = Forms::Unload(f, vbFormControlMenu);
+    EXPECT_EQ(boxes.shown.size(), changed ? 2 : 1);
+    EXPECT_EQ(closed, !changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, LaterClose, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &row) {
+                             return std::string(row.param ? "ChangedSince" : "Unchanged");
+                         });
 
 class CommitDataEarly : public FrameFixture {};
 
@@ -145,8 +190,7 @@ TEST_F(CommitDataEarly, BeforeTheFrameIsInitialisedNothingIsWritten) {
     ASSERT_FALSE(f->m_bInitialized);
     boxes.shown.clear();
     int cancels = 0;
-    SessionEnd::CommitData(
-        true, [&cancels] { ++cancels; }, noLaterClose);
+    SessionEnd::CommitData(true, [&cancels] { ++cancels; });
     EXPECT_EQ(cancels, 0);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file(kSettings)));
@@ -271,12 +315,13 @@ public:
         QFile in(settingsPath());
         return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
     }
+    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
     QString output() const {
         QFile in(QDir(m_dir.path()).filePath(QStringLiteral("program.out")));
         return in.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(in.readAll()) : QString();
     }
 
-    bool start() {
+    bool start(const QStringList &arguments = {}, const QProcessEnvironment &extra = {}) {
         const QDir programDir = QFileInfo(QStringLiteral(GRAYLOOM_PROGRAM)).absoluteDir();
         for (const QString &name : {QStringLiteral("LangRes.txt"), QStringLiteral("Copyright.txt")}) {
             if (!QFile::copy(programDir.filePath(name), QDir(m_dir.path()).filePath(name))) {
@@ -288,10 +333,12 @@ public:
         env.insert(QStringLiteral("GRAYLOOM_APP_DIR"), m_dir.path());
         env.remove(QStringLiteral("GRAYLOOM_SIM"));
         env.remove(QStringLiteral("GRAYLOOM_SIM_JOURNAL"));
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        env.insert(extra);
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.setStandardOutputFile(QDir(m_dir.path()).filePath(QStringLiteral("program.out")));
-        m_program.start(QStringLiteral(GRAYLOOM_PROGRAM), {});
+        m_program.start(QStringLiteral(GRAYLOOM_PROGRAM), arguments);
         if (!m_program.waitForStarted(kStartMs)) {
             ADD_FAILURE() << "the program did not start: " << m_program.errorString().toStdString();
             return false;
@@ -321,6 +368,20 @@ public:
                  QStringLiteral("1")});
     }
     void key(const QString &name) { xdotool({QStringLiteral("key"), name}); }
+    // The visible window that has the keyboard; 0 when the keyboard is on none.
+    qulonglong keyboardWindow() {
+        const std::optional<QString> focus =
+            m_x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+        const std::optional<QString> visible =
+            m_x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), QStringLiteral(".")});
+        if (!focus || !visible)
+            return 0;
+        const QString window = focus->trimmed();
+        return visible->split(QLatin1Char('\n')).contains(window) ? window.toULongLong() : 0;
+    }
+    bool running() const { return m_program.state() != QProcess::NotRunning; }
+    QProcess &process() { return m_program; }
     int visibleWindows() {
         const std::optional<QString> out = m_x.run(
             QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -454,5 +515,187 @@ TEST_F(SignalOnX, BeforeTheFrameIsLoadedASignalWritesNothing) {
     EXPECT_EQ(end->settingsMs, -1);
     EXPECT_FALSE(QFileInfo::exists(program.settingsPath()));
 }
+
+// --- A real session manager ------------------------------------------------------------------------
+
+// The Go button in the frame's toolbar, from the frame's top left corner: with the ID box's 0 it opens the
+// provider's default image, 1.
+const QPoint kGoButton(102, 35);
+
+// The real program registered with a session manager of the test's own, on an X server of the test's own.
+// Each case opens image 1 first, which the recording adds to the script, so that the script has changed.
+class SessionOnX : public SignalOnX {
+protected:
+    void SetUp() override {
+        SignalOnX::SetUp();
+        if (IsSkipped())
+            return;
+        if (manager.address().isEmpty())
+            GTEST_SKIP() << manager.failure().toStdString();
+    }
+
+    // Polls until `ready`, handling the session manager's messages meanwhile.
+    bool waitFor(ProgramOnX &program, const std::function<bool()> &ready, int ms = kStartMs) {
+        return program.waitUntil(ms, [&] {
+            manager.pump(5);
+            return ready();
+        });
+    }
+    QString journal(const ProgramOnX &program) const {
+        QFile in(program.path(QStringLiteral("journal.txt")));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    }
+
+    // Started in local mode and registered with the session manager, with image 1 open; the frame's window.
+    qulonglong startWithImageOne(ProgramOnX &program) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("SESSION_MANAGER"), manager.address());
+        // No authority file: the manager takes the local client as it is.
+        env.insert(QStringLiteral("ICEAUTHORITY"), program.path(QStringLiteral("no-ICEauthority")));
+        env.insert(QStringLiteral("GRAYLOOM_SIM_JOURNAL"), program.path(QStringLiteral("journal.txt")));
+        if (!program.start({QStringLiteral("/Local")}, env))
+            return 0;
+        // The program waits for the manager's answer before it goes on.
+        if (!waitFor(program, [&] { return manager.clientRegistered(); })) {
+            ADD_FAILURE() << "the program did not register with the session manager";
+            return 0;
+        }
+        const qulonglong frame = program.waitForWindow(QStringLiteral("^Vexa Tester$"));
+        if (!frame)
+            return 0;
+        program.click(frame, kGoButton);
+        if (!waitFor(program,
+                     [&] { return journal(program).contains(QLatin1String("ipr.AddFile(\"img_1\"")); })) {
+            ADD_FAILURE() << "image 1 did not open";
+            return 0;
+        }
+        return frame;
+    }
+
+    // Waits for a question box (a window other than the frame with the keyboard) and answers it with a key.
+    bool answerQuestion(ProgramOnX &program, qulonglong frame, const QString &key) {
+        qulonglong box = 0;
+        if (!waitFor(program, [&] {
+                box = program.keyboardWindow();
+                return box != 0 && box != frame;
+            })) {
+            ADD_FAILURE() << "no question box";
+            return false;
+        }
+        program.key(key);
+        return true;
+    }
+    bool waitForSaveDone(ProgramOnX &program) {
+        if (waitFor(program, [&] { return manager.answers().saveDone; }))
+            return true;
+        ADD_FAILURE() << "the program did not answer the session manager's save";
+        return false;
+    }
+
+    // Says die; the program must end on its own, asking nothing. How it ended, or nothing after the deadline.
+    std::optional<std::pair<QProcess::ExitStatus, int>> dieAndWait(ProgramOnX &program, qulonglong frame) {
+        manager.die();
+        bool asked = false;
+        program.waitUntil(kExitMs, [&] {
+            manager.pump(5);
+            const qulonglong window = program.keyboardWindow();
+            asked = asked || (window != 0 && window != frame);
+            return false;
+        });
+        EXPECT_FALSE(asked) << "a question at the session's end";
+        if (program.running())
+            return std::nullopt;
+        return std::pair(program.process().exitStatus(), program.process().exitCode());
+    }
+
+    bool settingsWritten(const ProgramOnX &program) const {
+        return program.settings().startsWith(QLatin1String("[Connect]"));
+    }
+
+    XsmpManager manager;
+};
+
+// A checkpoint saves and nothing more: the program stays in the session, with its windows.
+TEST_F(SessionOnX, ACheckpointAnsweredNoKeepsTheProgramAndItsWindows) {
+    ProgramOnX program(x);
+    const qulonglong frame = startWithImageOne(program);
+    ASSERT_NE(frame, 0u) << program.output().toStdString();
+
+    manager.save(false, true);
+    ASSERT_TRUE(answerQuestion(program, frame, QStringLiteral("n")));
+    ASSERT_TRUE(waitForSaveDone(program));
+    EXPECT_EQ(manager.answers().interactRequests, 1);
+    EXPECT_TRUE(manager.answers().saveSucceeded);
+    EXPECT_TRUE(settingsWritten(program));
+
+    manager.pump(500);
+    EXPECT_TRUE(program.running()) << program.output().toStdString();
+    EXPECT_FALSE(manager.clientClosed()) << "the program left the session";
+    EXPECT_FALSE(journal(program).contains(QLatin1String("ipr.Files.Remove(\"img_1\")")))
+        << "image 1 was closed";
+
+    // The session's end that follows asks nothing more.
+    const auto end = dieAndWait(program, frame);
+    ASSERT_TRUE(end) << "the program did not end\n" << program.output().toStdString();
+    EXPECT_EQ(end->first, QProcess::NormalExit) << program.output().toStdString();
+    EXPECT_EQ(end->second, 0) << program.output().toStdString();
+}
+
+TEST_F(SessionOnX, CancelAtTheSessionsEndCancelsItAndKeepsTheProgram) {
+    ProgramOnX program(x);
+    const qulonglong frame = startWithImageOne(program);
+    ASSERT_NE(frame, 0u) << program.output().toStdString();
+
+    manager.save(true, true);
+    ASSERT_TRUE(answerQuestion(program, frame, QStringLiteral("Escape")));
+    ASSERT_TRUE(waitForSaveDone(program));
+    EXPECT_TRUE(manager.answers().cancelShutdown) << "the session manager did not hear the cancel";
+    EXPECT_FALSE(manager.answers().saveSucceeded);
+    EXPECT_FALSE(QFileInfo::exists(program.settingsPath()));
+
+    manager.pump(500);
+    EXPECT_TRUE(program.running()) << program.output().toStdString();
+    EXPECT_FALSE(journal(program).contains(QLatin1String("ipr.Files.Remove(\"img_1\")")));
+}
+
+struct EndCase {
+    const char *name;
+    bool interaction; // Interact Style Any, answered No; else None
+};
+
+class SessionEndOnX : public SessionOnX, public ::testing::WithParamInterface<EndCase> {};
+
+// The question is asked in the request when the session manager allows it, never at the order to die;
+// then the program closes, writes its settings and ends with status 0.
+TEST_P(SessionEndOnX, TheOrderToDieEndsTheProgramWithoutAQuestion) {
+    const EndCase &c = GetParam();
+    ProgramOnX program(x);
+    const qulonglong frame = startWithImageOne(program);
+    ASSERT_NE(frame, 0u) << program.output().toStdString();
+
+    manager.save(true, c.interaction);
+    if (c.interaction) {
+        ASSERT_TRUE(answerQuestion(program, frame, QStringLiteral("n")));
+    }
+    ASSERT_TRUE(waitForSaveDone(program));
+    EXPECT_EQ(manager.answers().interactRequests, c.interaction ? 1 : 0);
+    EXPECT_TRUE(manager.answers().saveSucceeded);
+    EXPECT_FALSE(manager.answers().cancelShutdown);
+    EXPECT_TRUE(settingsWritten(program));
+    ASSERT_TRUE(QFile::remove(program.settingsPath()));
+
+    const auto end = dieAndWait(program, frame);
+    ASSERT_TRUE(end) << "the program did not end\n" << program.output().toStdString();
+    EXPECT_EQ(end->first, QProcess::NormalExit) << program.output().toStdString();
+    EXPECT_EQ(end->second, 0) << program.output().toStdString();
+    EXPECT_TRUE(settingsWritten(program)) << "the close wrote no settings";
+    EXPECT_TRUE(journal(program).contains(QLatin1String("ipr.Files.Remove(\"img_1\")")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SessionEndOnX,
+                         ::testing::Values(EndCase{"AnsweredNo", true}, EndCase{"NoInteraction", false}),
+                         [](const ::testing::TestParamInfo<EndCase> &row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace
