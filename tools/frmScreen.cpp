@@ -1,6 +1,7 @@
 #include "tools/frmScreen.h"
 
 #include "core/FrameLink.h"
+#include "core/PointerPixel.h"
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "platform/AutomationError.h"
@@ -419,8 +420,8 @@ void frmScreen::picImage_MouseDown(int Index, Qt::MouseButton Button, const QPoi
                                    const QPoint &globalPosition) {
     Q_UNUSED(Index);
     if (Button != Qt::RightButton) {
-        m_lClickX = RoundToLong(position.x());
-        m_lClickY = RoundToLong(position.y());
+        m_lClickX = PointerPixel(position.x());
+        m_lClickY = PointerPixel(position.y());
         return;
     }
     if (m_buttons[2]->isChecked())
