@@ -1,6 +1,7 @@
 #include "tools/frmScreen.h"
 
 #include "core/FrameLink.h"
+#include "core/MarkLayer.h"
 #include "core/PointerPixel.h"
 #include "core/modLocale.h"
 #include "core/modMain.h"
@@ -120,7 +121,9 @@ void ScreenPicture::paintEvent(QPaintEvent *event) {
                 p.drawImage(exposed.topLeft(), m_picture, exposed);
         }
     }
-    PaintOverlay(p, m_overlay, foreColor, fillColor);
+    // The control has the shown picture's size in both modes, so the overlay's pixels are the picture's.
+    PaintMarkLayer(p, event->rect() & rect(),
+                   [this](QPainter &marks) { PaintOverlay(marks, m_overlay, foreColor, fillColor); });
 }
 
 void ScreenPicture::mousePressEvent(QMouseEvent *event) {
