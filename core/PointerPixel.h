@@ -1,9 +1,9 @@
 #pragma once
 
-// Qt gives pointer positions in logical pixels, with fractions once a logical pixel spans several
+// Pointer positions are in logical pixels, and can carry a fraction once a logical pixel spans several
 // device pixels (a scale of 1.5 or 2). The picture shows at device pixel d the picture pixel
-// floor(d / ratio), and the pointer over d reports d / ratio, so the pixel under the pointer is the one
-// that contains the position: its floor, never the nearest whole number.
+// floor(d / ratio), and a pointer over d that reports d / ratio lies in that pixel: the pixel under the
+// pointer is the one that contains the position, its floor, never the nearest whole number.
 
 #include <QPoint>
 #include <QPointF>

@@ -1,5 +1,5 @@
 // The pointer and the marks at a device pixel ratio above 1: CTest runs this program at QT_SCALE_FACTOR
-// 2 and 1.5, where Qt gives pointer positions with fractions. What the picture shows is read from the
+// 2 and 1.5, where the pointer over device pixel d is at d / ratio. What the picture shows is read from the
 // grabbed widget itself: each picture pixel's colour encodes its place. A press or a drag at any device
 // pixel of a picture pixel names that pixel in the image window's rows, GetColor's answer and the main
 // screen's status bar; every mark covers exactly the picture pixels it covers at a ratio of 1. The
