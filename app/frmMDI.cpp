@@ -6,6 +6,7 @@
 #include "app/frmMsgEvent.h"
 #include "app/frmScript.h"
 #include "app/imgToolBar.h"
+#include "core/PointerPixel.h"
 #include "core/Twips.h"
 #include "core/modLocale.h"
 #include "imagewin/frmImage.h"
@@ -1357,12 +1358,18 @@ bool frmMDI::eventFilter(QObject *watched, QEvent *event) {
             return true;
         case QEvent::MouseMove: {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (watched == picHBar)
-                panes.HBarMouseMove(mouse->position().y() * kTwipsPerPixel, outerHeightTwips(),
-                                    statusBarHeightTwips());
-            else
-                panes.VBarMouseMove(mouse->position().x() * kTwipsPerPixel, outerHeightTwips(),
-                                    statusBarHeightTwips());
+            // The bar moves by whole pixels: the one under the pointer. A position no pixel holds moves
+            // nothing.
+            try {
+                if (watched == picHBar)
+                    panes.HBarMouseMove(double(PointerPixel(mouse->position().y())) * kTwipsPerPixel,
+                                        outerHeightTwips(), statusBarHeightTwips());
+                else
+                    panes.VBarMouseMove(double(PointerPixel(mouse->position().x())) * kTwipsPerPixel,
+                                        outerHeightTwips(), statusBarHeightTwips());
+            } catch (const AutomationError &) {
+                return true;
+            }
             if (panes.m_bDragging) {
                 panes.frameHeight = m_central->height() * kTwipsPerPixel;
                 applyPanes();

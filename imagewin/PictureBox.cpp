@@ -1,11 +1,35 @@
 #include "imagewin/PictureBox.h"
 
+#include "core/MarkLayer.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace {
 
 const QColor kMarkColour(255, 0, 0);
+
+// Aliased one-pixel lines whose end point is left out, as the marks' lengths are counted.
+void paintMark(QPainter &painter, const SelectionMark &mark) {
+    QPen pen(kMarkColour, 1);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    if (mark.outline) {
+        // Four strips one pixel wide, so the outline passes exactly through both corners.
+        const QRect box = mark.outline->box();
+        painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), kMarkColour);
+        painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), kMarkColour);
+        painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), kMarkColour);
+        painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), kMarkColour);
+    }
+    for (const QLine &line : mark.segments)
+        painter.drawLine(line);
+    if (mark.dot) {
+        painter.setBrush(kMarkColour);
+        painter.drawEllipse(*mark.dot, 1, 1);
+        painter.setBrush(Qt::NoBrush);
+    }
+}
 
 } // namespace
 
@@ -38,23 +62,5 @@ void PictureBox::paintEvent(QPaintEvent *event) {
         painter.drawImage(exposed.topLeft(), m_picture, exposed);
     if (m_mark.isEmpty())
         return;
-    // Aliased one-pixel lines whose end point is left out, as the marks' lengths are counted.
-    QPen pen(kMarkColour, 1);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.setPen(pen);
-    if (m_mark.outline) {
-        // Four strips one pixel wide, so the outline passes exactly through both corners.
-        const QRect box = m_mark.outline->box();
-        painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), kMarkColour);
-        painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), kMarkColour);
-        painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), kMarkColour);
-        painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), kMarkColour);
-    }
-    for (const QLine &line : m_mark.segments)
-        painter.drawLine(line);
-    if (m_mark.dot) {
-        painter.setBrush(kMarkColour);
-        painter.drawEllipse(*m_mark.dot, 1, 1);
-        painter.setBrush(Qt::NoBrush);
-    }
+    PaintMarkLayer(painter, exposed & m_mark.bounds(), [this](QPainter &marks) { paintMark(marks, m_mark); });
 }

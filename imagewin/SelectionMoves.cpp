@@ -1,5 +1,6 @@
 #include "imagewin/SelectionMoves.h"
 
+#include "core/PointerPixel.h"
 #include "platform/AutomationError.h"
 
 #include <cmath>
@@ -7,7 +8,9 @@
 
 namespace SelectionMoves {
 
-DragAxis Drag(double position, double offset, double extent, double smallChange) {
+DragAxis Drag(double pointer, double offset, double extent, double smallChange) {
+    // The end and the speed both come from the pixel under the pointer.
+    const double position = PointerPixel(pointer);
     if (position < -offset)
         return {RoundToLong(-offset), RoundToLong((-(offset + position) / kSpeedDivisor) * -smallChange)};
     if (position <= extent - offset)

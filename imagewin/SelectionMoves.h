@@ -33,11 +33,12 @@ struct DragAxis {
     bool operator==(const DragAxis &) const = default;
 };
 
-// The mouse at `position` (picture pixels) while the picture stands at `offset` in the frame (0 or
-// negative), with a view `extent` pixels long and the bar's small change. Inside the view the end
-// follows the mouse; beyond an edge it stays on the edge and the speed grows with the distance,
-// negative before the view and positive after it. Rounded once, at the end; raises as RoundToLong.
-DragAxis Drag(double position, double offset, double extent, double smallChange);
+// The mouse at `pointer` (picture pixels, with fractions at a device pixel ratio above 1) while the
+// picture stands at `offset` in the frame (0 or negative), with a view `extent` pixels long and the
+// bar's small change. The pointer names the pixel that contains it. Inside the view the end follows
+// that pixel; beyond an edge it stays on the edge and the speed grows with the distance, negative
+// before the view and positive after it. The speed is rounded once, at the end; raises as RoundToLong.
+DragAxis Drag(double pointer, double offset, double extent, double smallChange);
 
 struct Corners {
     qint32 startX = 0;

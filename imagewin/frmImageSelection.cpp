@@ -1,5 +1,6 @@
 // The selection on the image window's picture: the mouse rubber band with auto-scroll, the keys, the
 // scroll bars, dropped files, and fitting a rectangle to the object inside it.
+#include "core/PointerPixel.h"
 #include "core/modMain.h"
 #include "imagewin/PictureBox.h"
 #include "imagewin/SelectionMoves.h"
@@ -138,8 +139,8 @@ void frmImage::picImage_MouseDown(Qt::MouseButton Button, double X, double Y) {
     if (Button != Qt::LeftButton)
         return;
     try {
-        const qint32 x = RoundToLong(X);
-        const qint32 y = RoundToLong(Y);
+        const qint32 x = PointerPixel(X);
+        const qint32 y = PointerPixel(Y);
         m_lSelStartX = m_lSelEndX = x;
         m_lSelStartY = m_lSelEndY = y;
     } catch (...) {

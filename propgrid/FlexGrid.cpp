@@ -1,5 +1,6 @@
 #include "propgrid/FlexGrid.h"
 
+#include "core/PointerPixel.h"
 #include "platform/AutomationError.h"
 
 #include <QHelpEvent>
@@ -12,10 +13,21 @@
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
 
+#include <optional>
+
 namespace {
 constexpr int kTextMargin = 3;
 constexpr int kBorderGrip = 3;
 constexpr int kMinColumnWidth = 8;
+
+// The viewport pixel under the pointer; none for a position no pixel holds, which no real pointer gives.
+std::optional<QPoint> pixelUnder(const QMouseEvent *event) {
+    try {
+        return PointerPixel(event->position());
+    } catch (const AutomationError &) {
+        return std::nullopt;
+    }
+}
 } // namespace
 
 FlexGrid::FlexGrid(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -298,7 +310,10 @@ void FlexGrid::scrollContentsBy(int, int) {
 
 void FlexGrid::mousePressEvent(QMouseEvent *event) {
     QPointer<FlexGrid> self(this);
-    const QPoint pos = event->position().toPoint();
+    const std::optional<QPoint> pixel = pixelUnder(event);
+    if (!pixel)
+        return;
+    const QPoint pos = *pixel;
     m_mousePos = pos;
     m_clickPending = true;
     if (event->button() == Qt::LeftButton && overColumnBorder(pos.x())) {
@@ -315,7 +330,10 @@ void FlexGrid::mousePressEvent(QMouseEvent *event) {
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent *event) {
-    const QPoint pos = event->position().toPoint();
+    const std::optional<QPoint> pixel = pixelUnder(event);
+    if (!pixel)
+        return;
+    const QPoint pos = *pixel;
     m_mousePos = pos;
     if (m_resizingColumn) {
         setColWidth(0, qBound(kMinColumnWidth, pos.x(),
@@ -328,7 +346,10 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *event) {
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent *event) {
     QPointer<FlexGrid> self(this);
-    const QPoint pos = event->position().toPoint();
+    const std::optional<QPoint> pixel = pixelUnder(event);
+    if (!pixel)
+        return;
+    const QPoint pos = *pixel;
     m_mousePos = pos;
     m_resizingColumn = false;
     emit mouseUp(classicButton(event->button()), viewport()->mapTo(this, pos));
@@ -340,7 +361,10 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent *event) {
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event) {
     QPointer<FlexGrid> self(this);
-    const QPoint pos = event->position().toPoint();
+    const std::optional<QPoint> pixel = pixelUnder(event);
+    if (!pixel)
+        return;
+    const QPoint pos = *pixel;
     m_mousePos = pos;
     // The release that ends a double click is no click of its own.
     m_clickPending = false;

@@ -1,6 +1,8 @@
 #include "tools/frmScreen.h"
 
 #include "core/FrameLink.h"
+#include "core/MarkLayer.h"
+#include "core/PointerPixel.h"
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "platform/AutomationError.h"
@@ -119,7 +121,9 @@ void ScreenPicture::paintEvent(QPaintEvent *event) {
                 p.drawImage(exposed.topLeft(), m_picture, exposed);
         }
     }
-    PaintOverlay(p, m_overlay, foreColor, fillColor);
+    // The control has the shown picture's size in both modes, so the overlay's pixels are the picture's.
+    PaintMarkLayer(p, event->rect() & rect(),
+                   [this](QPainter &marks) { PaintOverlay(marks, m_overlay, foreColor, fillColor); });
 }
 
 void ScreenPicture::mousePressEvent(QMouseEvent *event) {
@@ -419,8 +423,8 @@ void frmScreen::picImage_MouseDown(int Index, Qt::MouseButton Button, const QPoi
                                    const QPoint &globalPosition) {
     Q_UNUSED(Index);
     if (Button != Qt::RightButton) {
-        m_lClickX = RoundToLong(position.x());
-        m_lClickY = RoundToLong(position.y());
+        m_lClickX = PointerPixel(position.x());
+        m_lClickY = PointerPixel(position.y());
         return;
     }
     if (m_buttons[2]->isChecked())

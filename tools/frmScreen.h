@@ -78,8 +78,8 @@ public:
     void Resize();
     // Buttons are numbered from 1; button 5 (Stretch) redraws at once.
     void tbrScreen_ButtonClick(int number);
-    // Any button but the right one stores the point; the right one asks for the pressed overlay's
-    // pop-up.
+    // Any button but the right one stores the pixel under the pointer; the right one asks for the pressed
+    // overlay's pop-up.
     void picImage_MouseDown(int Index, Qt::MouseButton Button, const QPointF &position,
                             const QPoint &globalPosition);
     void vsbImage_Change();

@@ -19,8 +19,12 @@ TEST(SelectionMoves, TheDraggedEndStaysOnTheViewAndTheSpeedGrowsBeyondIt) {
         const char *why;
     } cases[] = {
         {100, 0, 320, 3, {100, 0}, "inside"},
-        {100.5, 0, 320, 3, {100, 0}, "a half goes to the even neighbour"},
-        {101.5, 0, 320, 3, {102, 0}, "a half goes to the even neighbour"},
+        {100.5, 0, 320, 3, {100, 0}, "the pixel that contains the pointer"},
+        {101.5, 0, 320, 3, {101, 0}, "never the nearest whole number"},
+        {101.9, 0, 320, 3, {101, 0}, "however near the next pixel"},
+        {320.5, 0, 320, 3, {320, 0}, "the right edge's pixel is inside to its end"},
+        {323.9, 0, 320, 3, {320, 0}, "the speed is the pixel's too: 3 / 20 * 3 = 0.45 is none"},
+        {-0.5, 0, 320, 20, {0, -1}, "a pointer just before the first column is in the pixel before it"},
         {320, 0, 320, 3, {320, 0}, "the right edge itself is inside"},
         {0, 0, 320, 3, {0, 0}, "the left edge itself is inside"},
         {360, 0, 320, 3, {320, 6}, "40 beyond the right edge with a small change of 3 gives 6"},

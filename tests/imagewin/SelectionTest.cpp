@@ -109,8 +109,8 @@ TEST_F(Selection, ADragWritesTheParametersOnlyWhenReleased) {
     QTest::mousePress(w->picImage, Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_EQ(QApplication::focusWidget(), w->picImage) << "a click gives the picture the focus";
     EXPECT_EQ(selection(w), (QList<qint32>{200, 150, 200, 150}));
-    moveWith(w->picImage, Qt::LeftButton, QPointF(100.5, 49.5));
-    EXPECT_EQ(selection(w), (QList<qint32>{200, 150, 100, 50})) << "halves go to the even neighbour";
+    moveWith(w->picImage, Qt::LeftButton, QPointF(100.9, 50.5));
+    EXPECT_EQ(selection(w), (QList<qint32>{200, 150, 100, 50})) << "the pixel that contains the pointer";
     EXPECT_TRUE(world->journal().isEmpty()) << "pressing and moving call nothing";
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(100, 50));
     EXPECT_EQ(selection(w), (QList<qint32>{100, 50, 200, 150}));

@@ -565,9 +565,9 @@ TEST_F(ScreenView, LeftAndMiddleClicksStoreThePointAndTheRightOneDoesNot) {
         QPointF at;
         QPoint stored;
     } cases[] = {
-        {Qt::LeftButton, QPointF(10.5, 11.5), QPoint(10, 12)}, // halves to even
-        {Qt::MiddleButton, QPointF(2.5, 3.5), QPoint(2, 4)},
-        {Qt::RightButton, QPointF(40, 40), QPoint(2, 4)},
+        {Qt::LeftButton, QPointF(10.5, 11.9), QPoint(10, 11)}, // the pixel that contains the point
+        {Qt::MiddleButton, QPointF(2.5, 3.5), QPoint(2, 3)},
+        {Qt::RightButton, QPointF(40, 40), QPoint(2, 3)},
     };
     for (const auto &c : cases) {
         s->picImage_MouseDown(0, c.button, c.at, QPoint());
@@ -578,7 +578,7 @@ TEST_F(ScreenView, LeftAndMiddleClicksStoreThePointAndTheRightOneDoesNot) {
     s->timRefresh_Timer();
     QTest::mouseClick(s->picImage[0], Qt::LeftButton, {}, QPoint(33, 44));
     EXPECT_EQ(QPoint(s->m_lClickX, s->m_lClickY), QPoint(33, 44));
-    EXPECT_EQ(s->panelText(5), QStringLiteral("2, 4"));
+    EXPECT_EQ(s->panelText(5), QStringLiteral("2, 3"));
     s->timRefresh_Timer();
     EXPECT_EQ(s->panelText(5), QStringLiteral("33, 44"));
     EXPECT_EQ(s->picImage[0]->grab().toImage().pixel(33, 44), qRgb(255, 0, 0));
