@@ -10,6 +10,7 @@
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "core/modSettings.h"
+#include "platform/PointerPosition.h"
 #include "platform/Services.h"
 #include "platform/WholeFile.h"
 
@@ -205,6 +206,8 @@ int GrayloomMain(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Grayloom"));
     // Every window, the frame's children included, shows it unless it sets its own.
     QApplication::setWindowIcon(ProgramIcon());
+    // Pointer positions to the device pixel, for the pictures on a scaled screen.
+    WatchPointerEvents();
     const bool automation = IsAutomationStart(arguments);
     Main(arguments);
     if (automation)

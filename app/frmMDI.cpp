@@ -13,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AutomationError.h"
 #include "platform/CheckedLong.h"
+#include "platform/PointerPosition.h"
 #include "platform/Services.h"
 #include "robot/frmCalWiz.h"
 #include "robot/frmRobotConn.h"
@@ -1361,12 +1362,13 @@ bool frmMDI::eventFilter(QObject *watched, QEvent *event) {
             // The bar moves by whole pixels: the one under the pointer. A position no pixel holds moves
             // nothing.
             try {
+                const QPointF at = PointerPosition(static_cast<QWidget *>(watched), mouse);
                 if (watched == picHBar)
-                    panes.HBarMouseMove(double(PointerPixel(mouse->position().y())) * kTwipsPerPixel,
-                                        outerHeightTwips(), statusBarHeightTwips());
+                    panes.HBarMouseMove(double(PointerPixel(at.y())) * kTwipsPerPixel, outerHeightTwips(),
+                                        statusBarHeightTwips());
                 else
-                    panes.VBarMouseMove(double(PointerPixel(mouse->position().x())) * kTwipsPerPixel,
-                                        outerHeightTwips(), statusBarHeightTwips());
+                    panes.VBarMouseMove(double(PointerPixel(at.x())) * kTwipsPerPixel, outerHeightTwips(),
+                                        statusBarHeightTwips());
             } catch (const AutomationError &) {
                 return true;
             }

@@ -7,6 +7,7 @@
 #include "imagewin/frmImage.h"
 #include "platform/AutomationError.h"
 #include "platform/CheckedLong.h"
+#include "platform/PointerPosition.h"
 
 #include <QDropEvent>
 #include <QFrame>
@@ -107,12 +108,14 @@ bool frmImage::pictureEvent(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
         picImage->setFocus(Qt::MouseFocusReason);
-        picImage_MouseDown(e->button(), e->position().x(), e->position().y());
+        const QPointF at = PointerPosition(picImage, e);
+        picImage_MouseDown(e->button(), at.x(), at.y());
         return true;
     }
     case QEvent::MouseMove: {
         auto *e = static_cast<QMouseEvent *>(event);
-        picImage_MouseMove(e->buttons(), e->position().x(), e->position().y());
+        const QPointF at = PointerPosition(picImage, e);
+        picImage_MouseMove(e->buttons(), at.x(), at.y());
         return true;
     }
     case QEvent::MouseButtonRelease: {

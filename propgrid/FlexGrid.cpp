@@ -2,6 +2,7 @@
 
 #include "core/PointerPixel.h"
 #include "platform/AutomationError.h"
+#include "platform/PointerPosition.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -21,9 +22,9 @@ constexpr int kBorderGrip = 3;
 constexpr int kMinColumnWidth = 8;
 
 // The viewport pixel under the pointer; none for a position no pixel holds, which no real pointer gives.
-std::optional<QPoint> pixelUnder(const QMouseEvent *event) {
+std::optional<QPoint> pixelUnder(const QWidget *receiver, const QMouseEvent *event) {
     try {
-        return PointerPixel(event->position());
+        return PointerPixel(PointerPosition(receiver, event));
     } catch (const AutomationError &) {
         return std::nullopt;
     }
@@ -310,7 +311,7 @@ void FlexGrid::scrollContentsBy(int, int) {
 
 void FlexGrid::mousePressEvent(QMouseEvent *event) {
     QPointer<FlexGrid> self(this);
-    const std::optional<QPoint> pixel = pixelUnder(event);
+    const std::optional<QPoint> pixel = pixelUnder(viewport(), event);
     if (!pixel)
         return;
     const QPoint pos = *pixel;
@@ -330,7 +331,7 @@ void FlexGrid::mousePressEvent(QMouseEvent *event) {
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent *event) {
-    const std::optional<QPoint> pixel = pixelUnder(event);
+    const std::optional<QPoint> pixel = pixelUnder(viewport(), event);
     if (!pixel)
         return;
     const QPoint pos = *pixel;
@@ -346,7 +347,7 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *event) {
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent *event) {
     QPointer<FlexGrid> self(this);
-    const std::optional<QPoint> pixel = pixelUnder(event);
+    const std::optional<QPoint> pixel = pixelUnder(viewport(), event);
     if (!pixel)
         return;
     const QPoint pos = *pixel;
@@ -361,7 +362,7 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent *event) {
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event) {
     QPointer<FlexGrid> self(this);
-    const std::optional<QPoint> pixel = pixelUnder(event);
+    const std::optional<QPoint> pixel = pixelUnder(viewport(), event);
     if (!pixel)
         return;
     const QPoint pos = *pixel;

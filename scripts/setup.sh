@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ ccache qt6-base-dev qt6-serialport-dev libgl-dev dbus libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core xvfb xauth xdotool imagemagick pkg-config libsm-dev libice-dev clang-14 libclang-rt-14-dev llvm-14)
+          fonts-dejavu-core xvfb xauth xdotool imagemagick pkg-config libsm-dev libice-dev libxcb1-dev libxcb-xinput-dev clang-14 libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

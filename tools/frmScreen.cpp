@@ -6,6 +6,7 @@
 #include "core/modLocale.h"
 #include "core/modMain.h"
 #include "platform/AutomationError.h"
+#include "platform/PointerPosition.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -127,7 +128,7 @@ void ScreenPicture::paintEvent(QPaintEvent *event) {
 }
 
 void ScreenPicture::mousePressEvent(QMouseEvent *event) {
-    emit mouseDown(m_index, event->button(), event->position(), event->globalPosition().toPoint());
+    emit mouseDown(m_index, event->button(), PointerPosition(this, event), event->globalPosition().toPoint());
 }
 
 // --- frmScreen --------------------------------------------------------------------------------------

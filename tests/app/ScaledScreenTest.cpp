@@ -4,14 +4,19 @@
 // pixel of a picture pixel names that pixel in the image window's rows, GetColor's answer and the main
 // screen's status bar; every mark covers exactly the picture pixels it covers at a ratio of 1. The
 // property grid's cells and column border and the frame's bars take the pixel under the pointer too.
+#include "platform/PointerPosition.h"
 #include "propgrid/FlexGrid.h"
 #include "tests/imagewin/ImageWindowFixture.h"
+#include "tests/support/XvfbServer.h"
 #include "tools/frmScreen.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
 #include <cmath>
 #include <functional>
@@ -394,6 +399,74 @@ TEST_F(ScaledControls, TheFramesBarsMoveByThePixelUnderThePointer) {
             }
         }
     }
+}
+
+// --- The real pointer on an X server ----------------------------------------------------------------
+
+// On X, Qt rounds the pointer's position to whole logical pixels before any widget sees it: the device
+// pixel comes from the X server's own event. Runs in a child of the test below, on an X server of its own
+// at the same scale factor. Each click is a real one, made with xdotool at a device pixel of the frame's
+// window that shows the picture pixel.
+TEST_F(Scaled, DISABLED_RealClicksNameThePixelsShownUnderThePointer) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    WatchPointerEvents();
+    frmImage *w = openShowing(100); // SetROI: X, Y, W, H in rows 0 to 3
+    ASSERT_NE(w, nullptr);
+    QWidget *top = w->window();
+    top->raise();
+    top->activateWindow();
+    QTest::qWait(300);
+    // What the X server shows in the frame's window, device pixel by device pixel.
+    const QImage seen =
+        top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(seen.isNull());
+    const PixelsShown shown(seen);
+    const QString window = QString::number(top->winId());
+    for (const QPoint &pixel : {kPixel, kNeighbour}) {
+        const QList<QPoint> devices = shown.devicePixelsOf(pixel);
+        ASSERT_FALSE(devices.isEmpty()) << "no device pixel shows " << where(pixel);
+        for (const QPoint &d : devices) {
+            w->m_lSelStartX = w->m_lSelStartY = -1;
+            // Apart enough that no two clicks make a double click.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                                      window, QString::number(d.x()), QString::number(d.y()),
+                                                      QStringLiteral("click"), QStringLiteral("1")});
+            ASSERT_TRUE(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0);
+            QElapsedTimer timer;
+            timer.start();
+            while (w->m_lSelStartX == -1 && timer.elapsed() < 5000)
+                QTest::qWait(10);
+            QTest::qWait(50); // the release, which writes the rows
+            EXPECT_EQ(values(w, {0, 1}), (QList<qint32>{pixel.x(), pixel.y()})) << "device " << where(d);
+        }
+    }
+}
+
+TEST(ScaledOnX, RealClicksNameThePixelsShownUnderThePointer) {
+    XvfbServer x;
+    if (!x.running())
+        GTEST_SKIP() << x.failure().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    QProcess child;
+    child.setProcessEnvironment(x.environment());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                // The test main picks the offscreen platform; the command line's platform comes first.
+                {QStringLiteral("-platform"), QStringLiteral("xcb"),
+                 QStringLiteral("--gtest_filter=Scaled.DISABLED_RealClicksNameThePixelsShownUnderThePointer"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    const bool ended = child.waitForFinished(120000);
+    if (!ended)
+        child.kill();
+    child.waitForFinished();
+    const std::string output = child.readAll().toStdString();
+    ASSERT_TRUE(ended) << "the clicks did not end\n" << output;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[       OK ] Scaled.DISABLED_RealClicks"), std::string::npos) << output;
 }
 
 } // namespace
