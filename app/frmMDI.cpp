@@ -56,6 +56,9 @@ namespace {
 
 QPointer<frmMDI> g_frame;
 
+// The tree counts its image IDs with a 16-bit counter.
+constexpr qint32 kLastTreeId = 32767;
+
 // A sizable tool window without minimise and maximise buttons. The close box comes with the title-bar
 // menu: the style draws it only then.
 constexpr Qt::WindowFlags kToolChildFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -425,8 +428,7 @@ void frmMDI::Initialize() {
 }
 
 void frmMDI::addImageNode(QTreeWidgetItem *parent, qint32 id, const std::shared_ptr<OzarFile> &temp) {
-    // The tree counts its IDs with a 16-bit counter.
-    if (id > 32767)
+    if (id > kLastTreeId)
         throw AutomationError(ErrNo::Overflow);
     QTreeWidgetItem *item = addNode(parent, ResStrFormat(Variant(qint32(1086)), {Variant(id)}), QString(),
                                     QStringLiteral("IMAGE"));
@@ -545,6 +547,10 @@ void frmMDI::Load() {
                 QTreeWidgetItem *category = addNode(
                     root, QString(), ResStrFormat(Variant(checkedLong(1098 + qint64(i))), {Variant(c)}),
                     QStringLiteral("CAMERA"));
+                // The counter would pass its top within this camera's images: the load stops at once,
+                // not after a node, a help text and an engine call for each image below the top.
+                if (c > 0 && qint64(next) + c - 1 > kLastTreeId)
+                    throw AutomationError(ErrNo::Overflow);
                 for (qint32 k = 0; k < c; ++k) {
                     addImageNode(category, next, temp);
                     next = checkedLong(qint64(next) + 1);

@@ -159,6 +159,46 @@ TEST_F(Frame, ExtendedCountsEndingAtTheTopOfTheRangeAreWalkedToTheirEnd) {
     EXPECT_EQ(f->treeImage->topLevelItem(0)->childCount(), 3);
 }
 
+// Extended camera images go on counting the tree's IDs with its 16-bit counter. Counts that end at
+// 32767 load; one image more, in any camera, stops the load with the overflow box before that camera's
+// nodes are built, so even the largest count stops it at once.
+TEST_F(Frame, ExtendedCameraIdsStopAtTheTopOfTheTreesCounter) {
+    const struct {
+        const char *what;
+        QList<qint32> counts;
+        bool loads;
+        qint32 lastBuilt; // the last image ID the temporary file was set to
+    } cases[] = {
+        {"ending at 32767", {0, 32567}, true, 32767},
+        {"one past", {0, 32568}, false, 200},
+        {"the second camera one past", {100, 32468}, false, 300},
+        {"the largest count", {std::numeric_limits<qint32>::max()}, false, 200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        world = std::make_shared<ozarsim::SimWorld>();
+        QList<Variant> counts;
+        for (const qint32 n : c.counts)
+            counts.append(Variant(n));
+        world->localVexa().setExtCamCount(Variant(VariantArray::fromList(VT_VARIANT, counts)));
+        boxes.shown.clear();
+        frmMDI *f = load(true);
+        EXPECT_EQ(f->m_bInitialized, c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_NE(f->node(ResStrFormat(Variant(qint32(1086)), {Variant(qint32(32767))})), nullptr);
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown[0].text, QStringLiteral("ERROR 0x6\r\nOverflow"));
+        }
+        const QStringList puts = journal(QStringLiteral("ipr/temp.ID = "));
+        ASSERT_FALSE(puts.isEmpty());
+        EXPECT_EQ(puts.last(), QStringLiteral("ipr/temp.ID = %1").arg(c.lastBuilt));
+        Forms::Unload(f, vbFormCode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(Frame, AMissingExtendedCameraCountIsNoFailure) {
     world->localVexa().setExtCamCount(std::nullopt);
     frmMDI *f = load(true);

@@ -154,18 +154,31 @@ const ImageMemory &ImageProvider::memory(qint32 id) const {
         ImageMemory fresh;
         // Every memory has a stamp above 0, so a reader's first look always loads it.
         fresh.stamp = const_cast<ImageProvider *>(this)->nextStamp();
-        if (isCameraId(id)) {
+        if (isCameraId(id))
             fresh.image = makeTestPattern(id, id % 2 == 0);
-            fresh.help = id <= 10 ? QStringLiteral("Camera %1").arg(id)
-                                  : QStringLiteral("Extended camera image %1").arg(qint64(id) - m_imgMax);
-        } else if (id == -1) {
-            fresh.help = QStringLiteral("Main screen");
-        } else if (id == -2) {
-            fresh.help = QStringLiteral("Overlay work");
-        }
+        fresh.help = defaultHelp(id);
         it = m_memories.insert(id, fresh);
     }
     return *it;
+}
+
+QString ImageProvider::defaultHelp(qint32 id) const {
+    if (isCameraId(id))
+        return id <= 10 ? QStringLiteral("Camera %1").arg(id)
+                        : QStringLiteral("Extended camera image %1").arg(qint64(id) - m_imgMax);
+    if (id == -1)
+        return QStringLiteral("Main screen");
+    if (id == -2)
+        return QStringLiteral("Overlay work");
+    return QString();
+}
+
+QString ImageProvider::helpOf(qint32 id) const {
+    if (!isValidMemoryId(id))
+        throw AutomationError(ErrNo::SubscriptOutOfRange,
+                              QStringLiteral("ID %1 names no image memory").arg(id));
+    const auto it = m_memories.constFind(id);
+    return it == m_memories.cend() ? defaultHelp(id) : it->help;
 }
 
 void ImageProvider::setImage(qint32 id, const QImage &image) {
@@ -298,6 +311,10 @@ void ImageProvider::postMessage(qint32 number, const Variant &value) {
 }
 
 void ImageProvider::addStream(const MessageStream &stream) {
+    if (!MessageStream::deliverable(stream.ratePerSecond))
+        throw AutomationError(
+            ErrNo::InvalidProcedureCall,
+            QStringLiteral("a rate of %1 messages a second cannot be delivered").arg(stream.ratePerSecond));
     m_streams.append(stream);
     ensureTimer();
 }
@@ -334,6 +351,7 @@ int ImageProvider::deliverMessages() {
     for (MessageStream &s : m_streams) {
         if (s.startedMs < 0)
             s.startedMs = nowMs;
+        // addStream took only deliverable rates, so the count owed stays far inside 64 bits.
         const qint64 owed = qint64(std::floor(double(nowMs - s.startedMs) * s.ratePerSecond / 1000.0)) + 1;
         const qint64 count = qMin<qint64>(s.remaining, qMax<qint64>(0, owed - s.sent));
         for (qint64 i = 0; i < count; ++i) {

@@ -64,6 +64,12 @@ struct CameraState {
 };
 
 struct MessageStream {
+    // Messages go out on a timer of a few milliseconds: a million a second is more than any tick delivers
+    // one by one, and the count owed at any time stays far inside 64 bits.
+    static constexpr double kMaxRate = 1e6;
+    // A finite rate above 0 and at most kMaxRate.
+    static bool deliverable(double rate) { return rate > 0 && rate <= kMaxRate; }
+
     qint32 remaining = 0;
     double ratePerSecond = 1000; // messages per second
     qint32 number = 0;
@@ -108,6 +114,9 @@ public:
     // The memory of an ID; raises an automation error naming the ID when it names no memory.
     ImageMemory &memory(qint32 id);
     const ImageMemory &memory(qint32 id) const;
+    // A memory's help text; reading it makes no memory, so a tree of thousands of camera images costs no
+    // pixels.
+    QString helpOf(qint32 id) const;
     // Replaces the pixels (a null image empties the memory) and moves the stamp on.
     void setImage(qint32 id, const QImage &image);
     // Makes Value answer these bytes byte for byte (an empty array answers Empty) until the pixels
@@ -141,7 +150,8 @@ public:
     void unadvise(qint32 cookie);
     // Queues one message; it is delivered from the event loop while events are enabled.
     void postMessage(qint32 number, const Variant &value);
-    // Adds a stream of messages at a rate, delivered from a timer while events are enabled.
+    // Adds a stream of messages at a rate, delivered from a timer while events are enabled. A rate that
+    // cannot be delivered is refused with an invalid procedure call (5).
     void addStream(const MessageStream &stream);
     // Delivers what is due now (the timer calls it; tests may too). Returns the number delivered.
     int deliverMessages();
@@ -149,6 +159,7 @@ public:
     qint32 pendingMessages() const;
 
 private:
+    QString defaultHelp(qint32 id) const;
     void ensureTimer();
 
     SimWorld &m_world;

@@ -95,6 +95,20 @@ qint32 intAt(const QJsonValue &value, const QString &where) {
     return qint32(d);
 }
 
+// Messages a second: a number the stand-in can deliver.
+double rateAt(const QJsonValue &value, const QString &where) {
+    if (!value.isDouble())
+        bad(where, QStringLiteral("a number of messages a second is expected"));
+    const double rate = value.toDouble();
+    if (!MessageStream::deliverable(rate))
+        bad(where,
+            QStringLiteral("a rate of %1 messages a second cannot be delivered: it must be above 0 and "
+                           "at most %2")
+                .arg(rate)
+                .arg(MessageStream::kMaxRate, 0, 'f', 0));
+    return rate;
+}
+
 qint32 idOf(const QString &key, const QString &where) {
     bool ok = false;
     const qint32 id = key.toInt(&ok);
@@ -207,9 +221,10 @@ void applyMessages(ImageProvider &vexa, const QJsonArray &streams, const QString
         MessageStream stream;
         stream.remaining =
             s.contains(QLatin1String("count")) ? intAt(s.value(QLatin1String("count")), at) : 1;
-        stream.ratePerSecond = s.value(QLatin1String("rate")).toDouble(1000);
-        if (stream.remaining < 0 || stream.ratePerSecond <= 0)
-            bad(at, QStringLiteral("count must not be negative and rate must be above 0"));
+        if (stream.remaining < 0)
+            bad(at + QStringLiteral(".count"), QStringLiteral("count must not be negative"));
+        if (s.contains(QLatin1String("rate")))
+            stream.ratePerSecond = rateAt(s.value(QLatin1String("rate")), at + QStringLiteral(".rate"));
         stream.number = s.contains(QLatin1String("number")) ? intAt(s.value(QLatin1String("number")), at) : 0;
         if (s.contains(QLatin1String("value")))
             stream.value = valueAt(s.value(QLatin1String("value")), at + QStringLiteral(".value"));

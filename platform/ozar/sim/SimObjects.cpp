@@ -286,7 +286,7 @@ public:
         m_site.call(QStringLiteral("Help"));
         if (!m_vexa || m_id == 0)
             return QString();
-        return m_vexa->memory(m_id).help;
+        return m_vexa->helpOf(m_id);
     }
     Variant Value() const override {
         m_site.call(QStringLiteral("Value"));

@@ -423,6 +423,32 @@ TEST_F(Sim, AStreamDeliversEveryMessageInOrder) {
         ASSERT_EQ(serials[i], i + 1);
 }
 
+// A stream whose rate no tick can deliver is refused before it is kept, so no count owed is ever worked
+// out from it.
+TEST_F(Sim, AStreamAtARateThatCannotBeDeliveredIsRefused) {
+    ImageProvider &vexa = world->localVexa();
+    for (const double rate :
+         {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 0.0, -1.0,
+          -std::numeric_limits<double>::infinity(), MessageStream::kMaxRate * 2}) {
+        MessageStream stream;
+        stream.remaining = 10;
+        stream.ratePerSecond = rate;
+        EXPECT_EQ(errorOf([&] { vexa.addStream(stream); }), 5) << rate;
+    }
+    EXPECT_EQ(vexa.pendingMessages(), 0);
+
+    // The fastest rate there is delivers the whole stream.
+    auto ipr = localIpr();
+    qint32 seen = 0;
+    ipr->Advise([&](const std::shared_ptr<OzarMessage> &) { ++seen; });
+    MessageStream fastest;
+    fastest.remaining = 1000;
+    fastest.ratePerSecond = MessageStream::kMaxRate;
+    vexa.addStream(fastest);
+    ipr->AddVariable(QStringLiteral("@EVENT_ENABLED"))->SetValue(Variant(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen == 1000; }, 10000));
+}
+
 TEST_F(Sim, InjectedFaultsFailTheNextOrEveryMatchingCall) {
     auto ipr = localIpr();
     world->injectFault(
@@ -519,7 +545,20 @@ TEST_F(Scenario, ABadFileFailsTheEngineWithTheFileAndTheProblem) {
         {R"({"images": {"99999": {"fill": 1}}})", "names no image memory"},
         {R"({"results": {"NoSuchCommand": 1}})", "NoSuchCommand"},
         {R"({"failures": [{"number": 1}]})", "member"},
-        {R"({"messages": [{"count": -1}]})", "count"},
+        {R"({"messages": [{"count": -1}]})", "at messages[0].count: count must not be negative"},
+        // The rates no tick can deliver; JSON has no words for an infinite or undefined rate.
+        {R"({"messages": [{"rate": 1e300}]})",
+         "at messages[0].rate: a rate of 1e+300 messages a second cannot be delivered"},
+        {R"({"messages": [{"count": 5}, {"rate": 0}]})",
+         "at messages[1].rate: a rate of 0 messages a second cannot be delivered"},
+        {R"({"messages": [{"rate": -1000}]})",
+         "at messages[0].rate: a rate of -1000 messages a second cannot be delivered"},
+        {R"({"messages": [{"rate": 1000001}]})", "it must be above 0 and at most 1000000"},
+        {R"({"messages": [{"rate": "fast"}]})",
+         "at messages[0].rate: a number of messages a second is expected"},
+        {R"({"messages": [{"rate": Infinity}]})", "not JSON"},
+        {R"({"messages": [{"rate": NaN}]})", "not JSON"},
+        {R"({"remote": {"192.168.0.1": {"messages": [{"rate": 1e300}]}}})", "messages[0].rate"},
         {R"({"variables": {"@Img_Max": 1e300}})", "at variables.@Img_Max: 1e+300 has no 32-bit form"},
         {R"({"images": {"5": {"roi": [2147483647, 0, 2, 2]}}})",
          "at images.5.roi: the region (2147483647, 0, 2, 2) is out of range"},
