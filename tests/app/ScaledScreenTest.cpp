@@ -415,11 +415,14 @@ TEST_F(Scaled, DISABLED_RealClicksNameThePixelsShownUnderThePointer) {
     QWidget *top = w->window();
     top->raise();
     top->activateWindow();
-    QTest::qWait(300);
-    // What the X server shows in the frame's window, device pixel by device pixel.
-    const QImage seen =
-        top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(seen.isNull());
+    // What the X server shows in the frame's window, device pixel by device pixel, once it shows the picture.
+    QImage seen;
+    QElapsedTimer painted;
+    painted.start();
+    do {
+        QTest::qWait(50);
+        seen = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    } while (PixelsShown(seen).devicePixelsOf(kNeighbour).isEmpty() && painted.elapsed() < 10000);
     const PixelsShown shown(seen);
     const QString window = QString::number(top->winId());
     for (const QPoint &pixel : {kPixel, kNeighbour}) {
