@@ -145,10 +145,14 @@ ImageMemory &ImageProvider::memory(qint32 id) {
     return const_cast<ImageMemory &>(static_cast<const ImageProvider *>(this)->memory(id));
 }
 
-const ImageMemory &ImageProvider::memory(qint32 id) const {
+void ImageProvider::requireMemoryId(qint32 id) const {
     if (!isValidMemoryId(id))
         throw AutomationError(ErrNo::SubscriptOutOfRange,
                               QStringLiteral("ID %1 names no image memory").arg(id));
+}
+
+const ImageMemory &ImageProvider::memory(qint32 id) const {
+    requireMemoryId(id);
     auto it = m_memories.find(id);
     if (it == m_memories.end()) {
         ImageMemory fresh;
@@ -174,9 +178,7 @@ QString ImageProvider::defaultHelp(qint32 id) const {
 }
 
 QString ImageProvider::helpOf(qint32 id) const {
-    if (!isValidMemoryId(id))
-        throw AutomationError(ErrNo::SubscriptOutOfRange,
-                              QStringLiteral("ID %1 names no image memory").arg(id));
+    requireMemoryId(id);
     const auto it = m_memories.constFind(id);
     return it == m_memories.cend() ? defaultHelp(id) : it->help;
 }

@@ -159,6 +159,8 @@ public:
     qint32 pendingMessages() const;
 
 private:
+    // Subscript out of range (9) for an ID that names no memory.
+    void requireMemoryId(qint32 id) const;
     QString defaultHelp(qint32 id) const;
     void ensureTimer();
 
